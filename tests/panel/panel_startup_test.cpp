@@ -1,0 +1,99 @@
+// Start-up of the real panel: the refusal beside no engine, the hand-over of a second
+// start, signal files, and quitting through the installer's signal file.
+#include <gtest/gtest.h>
+
+#include "panel_driver.h"
+#include "support/test_support.h"
+
+using namespace panel_testing;
+using testing_support::FileExists;
+using testing_support::WaitFor;
+using testing_support::WriteFileBytes;
+
+namespace {
+// The status thread looks at the signal files every 500 ms.
+constexpr auto kSignalLimit = 5s;
+constexpr auto kExitLimit = 10s;
+}  // namespace
+
+TEST(PanelStart, RefusesWithoutTheEngineBesideIt) {
+    PanelScene scene;
+    ASSERT_TRUE(::DeleteFileA((scene.Folder() + "ormvex.exe").c_str()));
+    scene.Start();
+    HWND box = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            box = FindDialogWithText(scene.ProcessId(), L"请将文件放到 Orm·防入侵集群系统 目录！");
+            return box != nullptr;
+        },
+        20s));
+    wchar_t caption[32] = {};
+    ::GetWindowTextW(box, caption, 32);
+    EXPECT_EQ(std::wstring(caption), L"Orm");
+    SaveScreenshot(box, "panel_refusal");
+    EXPECT_EQ(scene.WaitMainWindow(0ms), nullptr);
+    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+    DWORD code = 99;
+    ASSERT_TRUE(scene.WaitExit(0, kExitLimit, &code));
+    EXPECT_EQ(code, 0u);
+    EXPECT_FALSE(AutorunValuePresent());
+}
+
+TEST(PanelStart, SecondStartHandsOverAndEndsWithOne) {
+    PanelScene scene;
+    scene.Start("autorun");
+    ASSERT_TRUE(scene.WaitResident());
+    EXPECT_TRUE(AutorunValuePresent());
+    size_t second = scene.Start();
+    DWORD code = 0;
+    ASSERT_TRUE(scene.WaitExit(second, kExitLimit, &code));
+    EXPECT_EQ(code, 1u);
+    EXPECT_TRUE(scene.IsRunning(0));
+    // The running panel takes the hand-over signal within half a second or so.
+    EXPECT_TRUE(WaitFor([&] { return !FileExists(scene.ConfigFile("showpanel.txt")); }, kSignalLimit));
+    EXPECT_TRUE(scene.IsRunning(0));
+}
+
+TEST(PanelStart, AutorunStartShowsNoInformationDialog) {
+    PanelScene scene;
+    scene.Start("AutoRun-at-logon");
+    ASSERT_TRUE(scene.WaitResident());
+    EXPECT_TRUE(ProcessWindows(scene.ProcessId(), L"#32770", true).empty());
+}
+
+TEST(PanelStart, SignalFilesPresentAtStartAreIgnored) {
+    PanelScene scene;
+    ASSERT_TRUE(WriteFileBytes(scene.ConfigFile("quitpanel.txt"), "old\r\n"));
+    ASSERT_TRUE(WriteFileBytes(scene.ConfigFile("showpanel.txt"), "old\r\n"));
+    scene.Start("autorun");
+    ASSERT_TRUE(scene.WaitResident());
+    ASSERT_TRUE(WaitFor(
+        [&] { return !FileExists(scene.ConfigFile("quitpanel.txt")) && !FileExists(scene.ConfigFile("showpanel.txt")); },
+        kSignalLimit));
+    // Still resident after two more passes of the status thread; the signals were read as stale.
+    EXPECT_FALSE(scene.WaitExit(0, 1500ms, nullptr));
+    EXPECT_TRUE(ProcessWindows(scene.ProcessId(), L"#32770", true).empty());
+}
+
+TEST(PanelStart, QuitSignalEndsThePanelWithZero) {
+    PanelScene scene;
+    scene.Start("autorun");
+    ASSERT_TRUE(scene.WaitResident());
+    ASSERT_TRUE(WriteFileBytes(scene.ConfigFile("quitpanel.txt"), "1\r\n"));
+    DWORD code = 99;
+    ASSERT_TRUE(scene.WaitExit(0, kExitLimit, &code));
+    EXPECT_EQ(code, 0u);
+    EXPECT_FALSE(FileExists(scene.ConfigFile("quitpanel.txt")));
+}
+
+TEST(PanelStart, ReturnAndEscapeDoNotCloseTheStartingWindow) {
+    PanelScene scene;
+    scene.Start("autorun");
+    HWND window = scene.WaitMainWindow();
+    ASSERT_NE(window, nullptr);
+    SaveScreenshot(window, "panel_main_window");
+    ::PostMessageW(window, WM_KEYDOWN, VK_RETURN, 0);
+    ::PostMessageW(window, WM_KEYDOWN, VK_ESCAPE, 0);
+    ASSERT_TRUE(scene.WaitResident());
+    EXPECT_TRUE(scene.IsRunning());
+}
