@@ -1,0 +1,180 @@
+// The installation steps against the real service control manager, registry, shell
+// links and file system of a fresh prefix, with a product payload of real programs.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <chrono>
+#include <string>
+
+#include "channel/engine_channel.h"
+#include "foundation/files.h"
+#include "foundation/hardware.h"
+#include "foundation/product.h"
+#include "foundation/scramble.h"
+#include "foundation/service_ctrl.h"
+#include "foundation/text.h"
+#include "foundation/unique_handle.h"
+#include "installer/firewall_rule.h"
+#include "installer/install_steps.h"
+#include "installer/uninstall_entry.h"
+#include "support/test_support.h"
+
+namespace {
+
+using testing_support::FileExists;
+using testing_support::FolderExists;
+using testing_support::ReadFileText;
+using testing_support::WaitFor;
+
+void FreeLibraryNoexcept(HMODULE m) noexcept { ::FreeLibrary(m); }
+using UniqueLibrary = UniqueHandle<HandleTraits<HMODULE, nullptr, FreeLibraryNoexcept>>;
+
+// view: KEY_WOW64_64KEY to read the 64-bit view explicitly.
+std::string RegistryText(const std::string& key, const char* value, REGSAM view = 0) {
+    UniqueHKey opened;
+    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_QUERY_VALUE | view, opened.put()) != ERROR_SUCCESS)
+        return "<missing>";
+    char data[1024] = {};
+    DWORD size = sizeof data - 1, type = 0;
+    if (::RegQueryValueExA(opened.get(), value, nullptr, &type, reinterpret_cast<BYTE*>(data), &size) !=
+            ERROR_SUCCESS ||
+        type != REG_SZ)
+        return "<missing>";
+    return data;
+}
+
+class InstallSteps : public ::testing::Test {
+protected:
+    void SetUp() override {
+        carrier_.reset(::LoadLibraryExA((testing_support::TestProgramFolder() + "install_carrier.exe").c_str(),
+                                        nullptr, LOAD_LIBRARY_AS_DATAFILE));
+        ASSERT_TRUE(carrier_);
+    }
+
+    bool Install(const std::string& folder, bool upgrade, bool desktopLink, bool unattended) {
+        InstallInputs inputs;
+        inputs.pathField = GbkToWide(folder);
+        inputs.upgrade = upgrade;
+        inputs.desktopLink = desktopLink;
+        inputs.unattended = unattended;
+        inputs.logFolder = folder;
+        inputs.payloadModule = carrier_.get();
+        InstallUi ui;
+        ui.showError = [this](const std::string& text) { shownErrors_ += text; };
+        ui.hideSetupWindow = [this] { hidden_ = true; };
+        ui.runSuccessDialog = [this](const std::string& local, const std::string& outer) {
+            dialogLocal_ = local;
+            dialogPublic_ = outer;
+            dialogShown_ = true;
+        };
+        return DoInstall(inputs, ui, addresses_);
+    }
+
+    static bool Running(const char* service) {
+        return WaitFor([service] { return CServiceCtrl().IsServiceRunning(service) == 1; }, std::chrono::seconds(20));
+    }
+
+    UniqueLibrary carrier_;
+    InstallAddresses addresses_;
+    std::string shownErrors_, dialogLocal_, dialogPublic_;
+    bool hidden_ = false, dialogShown_ = false;
+};
+
+TEST_F(InstallSteps, NewInstallationLeavesAWatchedRunningProduct) {
+    const std::string d = "C:\\ormvex5678\\";
+    ASSERT_TRUE(Install("C:\\ormvex5678", false, true, false)) << shownErrors_;
+
+    // Files, and the log folder.
+    EXPECT_TRUE(FileExists(d + "ormvex.exe"));
+    EXPECT_TRUE(FileExists(d + "ormvexd.exe"));
+    EXPECT_EQ(ReadFileText(d + "http\\index.html"), "<html>Orm</html>");
+    EXPECT_TRUE(FolderExists(d + "log"));
+    EXPECT_TRUE(FolderExists(d + "recycle"));
+
+    // Both services, registered from the installation folder, automatic, running.
+    std::string account;
+    EXPECT_EQ(CServiceCtrl().GetServiceImagePath("ormvex", account), LowerCopy(d + "ormvex.exe"));
+    EXPECT_EQ(CServiceCtrl().GetServiceImagePath("ormvexd", account), LowerCopy(d + "ormvexd.exe"));
+    EXPECT_TRUE(Running("ormvex"));
+    EXPECT_TRUE(Running("ormvexd"));
+
+    // The management address under the new entry path, which the engine knows too.
+    ASSERT_EQ(addresses_.local.rfind("http://localhost:6689/", 0), 0u) << addresses_.local;
+    const std::string entry = addresses_.local.substr(22);
+    EXPECT_EQ(entry.size(), 8u);
+    EXPECT_EQ(LowerCopy(entry), entry);
+    EXPECT_TRUE(dialogShown_);
+    EXPECT_TRUE(hidden_);
+    EXPECT_EQ(dialogLocal_, addresses_.local);
+    EXPECT_EQ(dialogPublic_, "");  // nothing answers at the address service's loopback address
+    CEngineChannel channel(d);
+    std::string answer;
+    ASSERT_TRUE(channel.SendEngineCommand("geturl", "", answer)) << answer;
+    EXPECT_NE(answer.find(entry), std::string::npos) << answer;
+
+    // Uninstall entry (64-bit view), autostart value, shortcuts.
+    const std::string key = Unscrambled(scrambled::kUninstallParentKey) + "ormvex";
+    EXPECT_EQ(RegistryText(key, "DisplayName", KEY_WOW64_64KEY), ProductName());
+    EXPECT_EQ(RegistryText(key, "DisplayVersion", KEY_WOW64_64KEY), "1.1.0");
+    EXPECT_EQ(RegistryText(key, "Publisher", KEY_WOW64_64KEY), "Ormtech");
+    EXPECT_EQ(RegistryText(key, "DisplayIcon", KEY_WOW64_64KEY), d + "OrmVexPanel.exe");
+    EXPECT_EQ(RegistryText(key, "UninstallString", KEY_WOW64_64KEY), d + "OrmVexPanel.exe uninstall");
+    EXPECT_EQ(RegistryText(key, "UninstallPath", KEY_WOW64_64KEY), d + "OrmVexPanel.exe uninstall");
+    EXPECT_EQ(RegistryText(Unscrambled(scrambled::kRunKeyPath), "OrmVexPanel"),
+              "\"" + d + "OrmVexPanel.exe\" -autorun");
+    CHardware hardware;
+    EXPECT_TRUE(FileExists(hardware.GetDesktopFolder() + ProductName() + ".lnk"));
+    EXPECT_TRUE(FileExists(d + "uninstall.lnk"));
+    EXPECT_EQ(shownErrors_, "");
+}
+
+TEST_F(InstallSteps, WithoutDesktopLinksTheEngineIsAskedForItsAddress) {
+    ASSERT_TRUE(Install("C:\\ormvex2468", false, false, false)) << shownErrors_;
+    CHardware hardware;
+    EXPECT_FALSE(FileExists(hardware.GetDesktopFolder() + ProductName() + ".lnk"));
+    EXPECT_FALSE(FileExists("C:\\ormvex2468\\uninstall.lnk"));
+    EXPECT_EQ(addresses_.local.rfind("http://localhost:6689/", 0), 0u) << addresses_.local;
+    EXPECT_EQ(addresses_.local.size(), 30u) << "the engine reports its entry path";
+}
+
+TEST_F(InstallSteps, UnattendedUpgradeKeepsTheConfigurationAndLogsItsEnd) {
+    const std::string d = "C:\\ormvex1357\\";
+    ASSERT_TRUE(Install("C:\\ormvex1357", false, false, false));
+    testing_support::WriteFileBytes(d + "config\\config.db", "the customer's data");
+    addresses_ = InstallAddresses();
+    dialogShown_ = false;
+
+    ASSERT_TRUE(Install("C:\\ormvex1357", true, true, true));
+    EXPECT_EQ(ReadFileText(d + "config\\config.db"), "the customer's data");
+    EXPECT_FALSE(dialogShown_);
+    EXPECT_TRUE(Running("ormvex"));
+    EXPECT_TRUE(Running("ormvexd"));
+    const std::string log = ReadFileText(d + "log\\update.log");
+    EXPECT_NE(log.find("\t" + ToGbk(L"升级完成！") + "\r\n"), std::string::npos) << log;
+}
+
+TEST(FirewallRule, FallbackCommandNamesThePanelRule) {
+    EXPECT_EQ(FirewallFallbackCommand(), "netsh advfirewall firewall add rule name=\"" + ProductName() +
+                                             ToGbk(L"面板端口") +
+                                             "\" action=allow protocol=TCP dir=in localport=6689");
+}
+
+// Wine's firewall objects answer every question with success and report any port as
+// open, so only the consistency of the decision can be seen here.
+TEST(FirewallRule, DecisionFollowsWhatTheFirewallReportsUnderWinesPretendedFirewall) {
+    const FirewallOutcome outcome = OpenPanelPortInFirewall();
+    if (outcome.portWasOpen) {
+        EXPECT_FALSE(outcome.ruleAdded);
+        EXPECT_FALSE(outcome.fallbackRan);
+    } else {
+        EXPECT_TRUE(outcome.ruleAdded || outcome.fallbackRan);
+    }
+}
+
+TEST(UninstallEntry, WrittenInThe64BitView) {
+    ASSERT_TRUE(WriteUninstallEntry("D:\\ormvex0001\\"));
+    const std::string key = Unscrambled(scrambled::kUninstallParentKey) + "ormvex";
+    EXPECT_EQ(RegistryText(key, "UninstallString", KEY_WOW64_64KEY), "D:\\ormvex0001\\OrmVexPanel.exe uninstall");
+}
+
+}  // namespace
