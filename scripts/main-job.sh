@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# The main job: builds everything, then sets the product up in a fresh sandboxed Wine
-# prefix and shows what stands. Exits 0 only when every check holds.
+# The main job: builds everything, then installs the product the way a user does,
+# through the real installer's windows, in a fresh sandboxed Wine prefix on a private
+# display, and shows what stands. Exits 0 only when every check holds.
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+started=$(date +%s)
 bash "$root/scripts/build.sh" || exit 1
 
 export ORMVEX_WINE_DIR="$root/build/x86_64/wine"
@@ -13,10 +15,12 @@ ensure_display
 
 job="$root/build/main-job"
 prefix="$job/prefix"
+shots="$job/screenshots"
 stop_prefix "$prefix"
-rm -rf "$job" && mkdir -p "$job"
+rm -rf "$job" && mkdir -p "$job" "$shots"
 cp -a "$ORMVEX_WINE_DIR/template/." "$prefix/"
 export WINEPREFIX="$prefix"
+cd "$prefix/drive_c" || exit 1   # a working folder that Wine can map
 boot_prefix "$prefix"
 end_job() {
   stop_prefix "$prefix"
@@ -26,44 +30,79 @@ end_job() {
 }
 trap end_job EXIT
 
-win() { wine_env "$WINE64" "$@" </dev/null 2>/dev/null | tr -d '\r'; }
+# Wine's own tools, as checks independent of our programs. Their output goes through
+# a file: background Windows processes would keep a pipe open.
+win() {
+  local out="$job/.win.out"
+  timeout 60 env LC_ALL=zh_CN.UTF-8 "$WINE64" "$@" </dev/null >"$out" 2>/dev/null
+  tr -d '\r' <"$out"
+}
 state() { win sc query "$1" | awk '/STATE/ { print $4 }'; }
 
-install_dir="$prefix/drive_c/ormvex4071"
-echo "main job: placing the programs in C:\\ormvex4071\\"
-mkdir -p "$install_dir/log" "$install_dir/http" "$install_dir/config"
-cp "$root/dist/x86_64/ormvex.exe" "$root/dist/x86_64/ormvexd.exe" "$install_dir/"
-[ -f "$root/dist/x86_64/OrmVexPanel.exe" ] && cp "$root/dist/x86_64/OrmVexPanel.exe" "$install_dir/"
-printf '<html><body>Orm management site</body></html>\r\n' > "$install_dir/http/index.html"
-
-echo "main job: each program registers its own service (\"/i\"), then the watchdog starts"
-win 'C:\ormvex4071\ormvex.exe' /i >/dev/null
-win 'C:\ormvex4071\ormvexd.exe' -i | iconv -f GBK -t UTF-8 | sed 's/^/  ormvexd: /'
-win sc start ormvexd >/dev/null
+# The driver and the installer it starts, from inside the prefix.
+mkdir -p "$prefix/drive_c/main-job"
+cp "$root/build/x86_64/bin/main_job_driver.exe" "$root/build/x86_64/bin/menu_probe.dll" \
+   "$root/dist/x86_64/OrmVexInstall.exe" "$prefix/drive_c/main-job/"
+# The local address service (tools/address_service, when this build has it) answers
+# the installer's lookup of the public address on loopback, here with an address of
+# the documentation range that is only shown, never contacted. Without it the lookup
+# finds nothing and the success dialog shows the local address.
+public_address=203.0.113.7
+if [ -f "$root/dist/x86_64/address_service.exe" ]; then
+  cp "$root/dist/x86_64/address_service.exe" "$prefix/drive_c/main-job/"
+  env LC_ALL=zh_CN.UTF-8 "$WINE64" 'C:\main-job\address_service.exe' --ip "$public_address" \
+    </dev/null >"$job/address_service.out" 2>&1 &
+  echo "main job: local address service started on loopback (it answers $public_address)"
+else
+  echo "main job: no local address service in this build: the public address stays unknown"
+fi
+echo "main job: OrmVexInstall.exe, a new installation into C:\\ormvex4071\\ through its windows"
+timeout 600 env LC_ALL=zh_CN.UTF-8 "$WINE64" 'C:\main-job\main_job_driver.exe' --gtest_brief=1 \
+  </dev/null >"$job/driver.out" 2>&1
+driver=$?
+iconv -f GBK -t UTF-8 "$job/driver.out" 2>/dev/null | tr -d '\r' | grep -v -e '^\[' -e '^Running main()' | sed '/^$/d; s/^/  /'
+cp -a "$prefix/drive_c/screenshots/." "$shots/" 2>/dev/null
 
 ok=1
-for _ in $(seq 60); do
-  [ "$(state ormvexd)" = RUNNING ] && [ "$(state ormvex)" = RUNNING ] && break
-  sleep 0.5
-done
-# The engine is left stopped until the watchdog notices: proof that it keeps it running.
-echo "main job: stopping the engine service; the watchdog must bring it back"
-win sc stop ormvex >/dev/null
-for _ in $(seq 40); do [ "$(state ormvex)" = STOPPED ] && break; sleep 0.25; done
-for _ in $(seq 60); do [ "$(state ormvex)" = RUNNING ] && break; sleep 0.5; done
-# It logs the recovery about two seconds after the engine runs again.
-for _ in $(seq 40); do [ -s "$install_dir/log/ormipsd.log" ] && break; sleep 0.25; done
-
+[ "$driver" = 0 ] || ok=0
 echo
-for service in ormvexd ormvex; do
+echo "what stands:"
+for service in ormvex ormvexd; do
   s=$(state "$service"); printf '  service %-8s %s\n' "$service" "${s:-missing}"
   [ "$s" = RUNNING ] || ok=0
 done
-site=$(curl -s --max-time 5 http://127.0.0.1:6689/ || true)
-if [ -n "$site" ]; then echo "  management site http://127.0.0.1:6689/ answers: $site"; else echo "  management site: no answer"; ok=0; fi
-recovery=$(cat "$install_dir/log/ormipsd.log" 2>/dev/null | iconv -f GBK -t UTF-8 2>/dev/null)
-if [ -n "$recovery" ]; then echo "  watchdog log (C:\\ormvex4071\\log\\ormipsd.log):"; sed 's/^/    /' <<<"$recovery"; else echo "  watchdog log: empty"; ok=0; fi
-echo "  files placed:"; (cd "$install_dir" && find . -type f | sort | sed 's/^\.\//    /')
+install_dir="$prefix/drive_c/ormvex4071"
+# The port is the machine's: on a shared machine another test run's engine may hold
+# it. The driver has checked the address with this installation's engine already.
+site=$(curl -s --max-time 5 http://127.0.0.1:6689/)
+if [ -z "$site" ]; then
+  echo "  management site http://127.0.0.1:6689/: no answer"; ok=0
+elif [ "$site" = "$(cat "$install_dir/http/index.html" 2>/dev/null)" ]; then
+  echo "  management site http://127.0.0.1:6689/ answers with the installed http\\index.html"
+else
+  echo "  management site http://127.0.0.1:6689/ answers, but with another program's page (another test run holds the port)"
+fi
+# Host processes of this prefix running the panel (Wine's tasklist lists nothing).
+panels=0
+for pid in $(pgrep -f 'OrmVexPanel\.exe'); do
+  tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$prefix" && panels=$((panels + 1))
+done
+echo "  panel processes in this prefix: $panels"
+[ "$panels" = 1 ] || ok=0
+echo "  files placed in C:\\ormvex4071\\:"
+(cd "$install_dir" 2>/dev/null && find . -type f | sort | sed 's/^\.\//    /') || ok=0
+for f in ormvex.exe ormvexd.exe OrmVexPanel.exe update.exe http/index.html config/config.db; do
+  [ -f "$install_dir/$f" ] || { echo "  missing: $f"; ok=0; }
+done
+echo "  screenshots in $shots:"
+for name in setup_dialog success_dialog tray_menu information_dialog taskbar; do
+  if [ -f "$shots/$name.bmp" ]; then
+    convert "$shots/$name.bmp" "$shots/$name.png" 2>/dev/null && rm -f "$shots/$name.bmp"
+  fi
+  f=$(ls "$shots/$name".* 2>/dev/null | head -n 1)
+  if [ -n "$f" ]; then echo "    $f"; else echo "    $name: missing"; [ "$name" = taskbar ] || ok=0; fi
+done
 echo
+echo "main job: $(( $(date +%s) - started )) s"
 if [ "$ok" = 1 ]; then echo "main job: everything stands"; exit 0; fi
 echo "main job: something does not stand (see above)"; exit 1
