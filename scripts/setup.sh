@@ -12,6 +12,14 @@ packages=(
   dpkg-dev xdotool imagemagick zip unzip python3 g++ make locales
 )
 
+# The panel and the installer ship as 32-bit programs: Wine's 32-bit half runs them
+# under WoW64 in a 64-bit prefix, as on 64-bit Windows.
+packages+=(wine32:i386)
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  echo "setup: adding the i386 architecture"
+  dpkg --add-architecture i386
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -110,5 +110,19 @@ stage_programs() {
   printf 'C:\\ormvex-tests\\%s' "$(basename "$program")"
 }
 
+# A small real volume as drive S: of a scene, for tests that fill a disk. Without the
+# right to mount (not root) the scene has no S:, and such tests say so and fail.
+kSmallVolumeSize=32m
+mount_small_volume() {
+  local volume="$1/small-volume"
+  mkdir -p "$volume"
+  mount -t tmpfs -o size=$kSmallVolumeSize ormvex-small "$volume" 2>/dev/null || return 0
+  ln -sfn ../small-volume "$1/dosdevices/s:"
+}
+unmount_small_volume() {
+  mountpoint -q "$1/small-volume" 2>/dev/null && umount -l "$1/small-volume"
+  return 0
+}
+
 # Ends every Windows process of a prefix (its services included).
 stop_prefix() { WINEPREFIX=$1 wineserver -k >/dev/null 2>&1 || true; }

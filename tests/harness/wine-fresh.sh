@@ -17,6 +17,8 @@ mkdir -p "$ORMVEX_WINE_DIR/scenes"
 scene=$(mktemp -d "$ORMVEX_WINE_DIR/scenes/scene.XXXXXX")
 cp -a "$ORMVEX_WINE_DIR/template/." "$scene/"
 export WINEPREFIX=$scene
+# Drive S: is a real small volume (a tmpfs of 32 MiB) for the tests of full disks.
+mount_small_volume "$scene"
 export ORMVEX_SCENE_PREFIX=$scene   # lets a test look at the prefix from outside
 boot_prefix "$scene"
 program=$(stage_programs "$scene" "$1"); shift
@@ -24,5 +26,6 @@ wine_env "$WINE64" "$program" "$@"
 rc=$?
 stop_prefix "$scene"
 collect_screenshots "$scene"
+unmount_small_volume "$scene"
 rm -rf "$scene"
 exit $rc

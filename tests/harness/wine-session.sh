@@ -16,7 +16,7 @@ case $1 in
     stop_prefix "$ORMVEX_WINE_DIR/prefix"
     collect_screenshots "$ORMVEX_WINE_DIR/prefix"
     for scene in "$ORMVEX_WINE_DIR"/scenes/scene.*; do
-      [ -d "$scene" ] && stop_prefix "$scene" && rm -rf "$scene"
+      [ -d "$scene" ] && stop_prefix "$scene" && unmount_small_volume "$scene" && rm -rf "$scene"
     done
     if [ -f "$ORMVEX_WINE_DIR/xvfb.pid" ]; then
       kill "$(cat "$ORMVEX_WINE_DIR/xvfb.pid")" 2>/dev/null || true
