@@ -59,10 +59,15 @@ std::string Gbk(const std::wstring& text) { return setup_testing::Gbk(text); }
 bool ServiceRunning(const char* name) { return service_testing::ServiceState(name) == SERVICE_RUNNING; }
 bool BothServicesRunning() { return ServiceRunning("ormvex") && ServiceRunning("ormvexd"); }
 
-std::string RegistryText(const std::string& key, const std::string& value) {
+// The uninstall entry is in the 64-bit view whatever the bitness of the installer;
+// the autostart value in the view of the program that wrote it (the test's own).
+constexpr REGSAM kUninstallEntryView = KEY_WOW64_64KEY;
+constexpr REGSAM kOwnView = 0;
+
+std::string RegistryText(const std::string& key, const std::string& value, REGSAM view) {
     DWORD type = 0;
     std::string data;
-    if (!service_testing::ReadRegistryValue(key, value, type, data)) return std::string();
+    if (!service_testing::ReadRegistryValue(key, value, type, data, view)) return std::string();
     return data.c_str();
 }
 
@@ -249,7 +254,7 @@ protected:
         EXPECT_EQ(EnginePort(), expectedPort);
         // The running panel quit on the installer's signal; no panel runs until logon.
         EXPECT_TRUE(WaitFor([] { return ProcessIds("OrmVexPanel.exe").empty(); }, 15s));
-        const std::string autostart = RegistryText(kRunKey, "OrmVexPanel");
+        const std::string autostart = RegistryText(kRunKey, "OrmVexPanel", kOwnView);
         ASSERT_EQ(autostart, "\"" + kFolder + "OrmVexPanel.exe\" -autorun");
         UniqueHandleKernel logon = testing_support::StartProgram(autostart);
         ASSERT_TRUE(logon);
@@ -259,7 +264,7 @@ protected:
     // The uninstall entry's command, with the authorization code; `removeAll`
     // answers the question about the configuration and the logs.
     void Uninstall(bool removeAll) {
-        const std::string command = RegistryText(kUninstallKey, "UninstallString");
+        const std::string command = RegistryText(kUninstallKey, "UninstallString", kUninstallEntryView);
         ASSERT_EQ(command, kFolder + "OrmVexPanel.exe uninstall");
         const DWORD trayPanel = panel_;
         UniqueHandleKernel process = testing_support::StartProgram(command);
@@ -294,8 +299,8 @@ protected:
         EXPECT_TRUE(ProcessIds("ormvexd.exe").empty());
         EXPECT_TRUE(WaitFor([&] { return ProcessIds("OrmVexPanel.exe").empty(); }, 10s)) << "tray panel " << trayPanel;
         EXPECT_FALSE(FileExists(setup_testing::RecordPath()));
-        EXPECT_EQ(RegistryText(kRunKey, "OrmVexPanel"), "");
-        EXPECT_EQ(RegistryText(kUninstallKey, "UninstallString"), "");
+        EXPECT_EQ(RegistryText(kRunKey, "OrmVexPanel", kOwnView), "");
+        EXPECT_EQ(RegistryText(kUninstallKey, "UninstallString", kUninstallEntryView), "");
         if (removeAll) {
             EXPECT_TRUE(WaitFor([] { return FolderListing(kFolder).empty(); }, kFolderGoneLimit))
                 << "still there:" << FolderListing(kFolder);

@@ -109,9 +109,14 @@ std::string OpenedAddress() {
     return ReadFileText(kOpenedFile);
 }
 
-std::string RegistryText(const std::string& keyPath, const char* value) {
+// The uninstall entry is in the 64-bit view whatever the bitness of the installer;
+// the autostart value in the view of the program that wrote it (the test's own).
+constexpr REGSAM kUninstallEntryView = KEY_WOW64_64KEY;
+constexpr REGSAM kOwnView = 0;
+
+std::string RegistryText(const std::string& keyPath, const char* value, REGSAM view = kUninstallEntryView) {
     HKEY key = nullptr;
-    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, KEY_QUERY_VALUE | KEY_WOW64_64KEY, &key) != ERROR_SUCCESS)
+    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, KEY_QUERY_VALUE | view, &key) != ERROR_SUCCESS)
         return std::string();
     UniqueHKey owned(key);
     char data[1024] = {};
@@ -430,7 +435,7 @@ TEST(SetupRuns, NewInstallationThroughTheWindows) {
         {"UninstallString", panel + " uninstall"},
     };
     for (const auto& [name, data] : values) EXPECT_EQ(RegistryText(uninstallKey, name), data) << name;
-    EXPECT_EQ(RegistryText(Unscrambled(scrambled::kRunKeyPath), "OrmVexPanel"), "\"" + panel + "\" -autorun");
+    EXPECT_EQ(RegistryText(Unscrambled(scrambled::kRunKeyPath), "OrmVexPanel", kOwnView), "\"" + panel + "\" -autorun");
     // The links, read back through the shell.
     const std::string group = ProgramGroup();
     struct LinkCase {

@@ -118,9 +118,10 @@ bool ReadServiceConfig(const std::string& name, ServiceConfig& config) {
     return true;
 }
 
-bool ReadRegistryValue(const std::string& key, const std::string& value, DWORD& type, std::string& data) {
+bool ReadRegistryValue(const std::string& key, const std::string& value, DWORD& type, std::string& data,
+                       REGSAM view) {
     UniqueHKey handle;
-    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_QUERY_VALUE, handle.put()) != ERROR_SUCCESS)
+    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_QUERY_VALUE | view, handle.put()) != ERROR_SUCCESS)
         return false;
     DWORD size = 0;
     if (::RegQueryValueExA(handle.get(), value.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return false;

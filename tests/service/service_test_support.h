@@ -47,7 +47,8 @@ struct ServiceConfig {
 bool ReadServiceConfig(const std::string& name, ServiceConfig& config);
 
 // Registry values under HKEY_LOCAL_MACHINE; type receives the stored type.
-bool ReadRegistryValue(const std::string& key, const std::string& value, DWORD& type, std::string& data);
+bool ReadRegistryValue(const std::string& key, const std::string& value, DWORD& type, std::string& data,
+                       REGSAM view = 0);
 bool ReadRegistryNumber(const std::string& key, const std::string& value, DWORD& number);
 bool WriteRegistryNumber(const std::string& key, const std::string& value, DWORD number);
 
