@@ -5,7 +5,7 @@
 set(ORMVEX_SIGN_PKCS12 "" CACHE FILEPATH
     "PKCS#12 file with the code-signing certificate and its key; empty: programs are not signed")
 set(ORMVEX_SIGN_PASSWORD_FILE "" CACHE FILEPATH
-    "File whose first line is the password of ORMVEX_SIGN_PKCS12")
+    "File holding the password of ORMVEX_SIGN_PKCS12 (a final line end is ignored)")
 
 set(ORMVEX_SIGNING OFF)
 if(ORMVEX_SIGN_PKCS12 OR ORMVEX_SIGN_PASSWORD_FILE)
