@@ -6,15 +6,16 @@
 # one build made). Uncommitted changes are not part of the check.
 #
 #   bash scripts/reproduce.sh [COMMIT]
+#   bash scripts/reproduce.sh --compare    (compares the two builds of the last run again)
 #
 # ORMVEX_CMAKE_ARGS passes build settings to both builds, e.g. a signing key
 # (-DORMVEX_SIGN_PKCS12=/abs/key.p12 -DORMVEX_SIGN_PASSWORD_FILE=/abs/pass.txt).
 # The tests are not built: no program of dist/ depends on them. Both builds and their
-# logs stay in build/reproduce/ when they differ; they are removed when they agree.
+# logs stay in build/reproduce/ until the next run, for a look at what differs (after
+# a change inside one of them, `--compare` compares again without building).
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 started=$(date +%s)
-commit=$(git -C "$root" rev-parse --verify "${1:-HEAD}^{commit}") || exit 2
 work="$root/build/reproduce"
 # Two folders whose paths differ in length, so that a build path left in a program
 # shifts bytes and cannot go unnoticed.
@@ -22,6 +23,36 @@ places=("$work/one" "$work/second/place-two")
 zones=(UTC Asia/Shanghai)
 locales=(C.UTF-8 zh_CN.UTF-8)
 masks=(022 077)
+
+# compare: the hash of every file of either dist/; 1 when any differs or is missing.
+compare() {
+  local one="${places[0]}/dist" two="${places[1]}/dist" differences=0 file a b
+  for dist in "$one" "$two"; do
+    [ -f "$dist/SHA256SUMS" ] || { echo "reproduce: $dist/SHA256SUMS missing: the build is incomplete" >&2; return 1; }
+  done
+  echo
+  while IFS= read -r file; do
+    a=$( [ -f "$one/$file" ] && sha256sum <"$one/$file" | cut -d' ' -f1 || echo missing)
+    b=$( [ -f "$two/$file" ] && sha256sum <"$two/$file" | cut -d' ' -f1 || echo missing)
+    if [ "$a" = "$b" ]; then
+      printf '%s  %s\n' "$a" "$file"
+    else
+      printf 'DIFFERS  %s\n  build 1: %s\n  build 2: %s\n' "$file" "$a" "$b"
+      differences=$((differences + 1))
+    fi
+  done < <( (cd "$one" && find . -type f; cd "$two" && find . -type f) | sed 's|^\./||' | LC_ALL=C sort -u)
+  echo
+  if [ "$differences" -gt 0 ]; then
+    echo "reproduce: $differences file(s) differ; both builds are in $work" >&2
+    return 1
+  fi
+}
+
+if [ "${1:-}" = "--compare" ]; then
+  compare && echo "reproduce: both builds in $work are byte-identical"
+  exit
+fi
+commit=$(git -C "$root" rev-parse --verify "${1:-HEAD}^{commit}") || exit 2
 
 if [ -n "$(git -C "$root" status --porcelain --untracked-files=no)" ]; then
   echo "reproduce: uncommitted changes in $root are not part of the check" >&2
@@ -56,29 +87,7 @@ for i in 0 1; do
   echo "reproduce: build $((i + 1)) took $(( $(date +%s) - build_started )) s"
 done
 
-# Every file of either dist/, with its hash in each build.
-one="${places[0]}/dist" two="${places[1]}/dist"
-for dist in "$one" "$two"; do
-  [ -f "$dist/SHA256SUMS" ] || { echo "reproduce: $dist/SHA256SUMS missing: the build is incomplete" >&2; exit 1; }
-done
-differences=0
-echo
-while IFS= read -r file; do
-  a=$( [ -f "$one/$file" ] && sha256sum <"$one/$file" | cut -d' ' -f1 || echo missing)
-  b=$( [ -f "$two/$file" ] && sha256sum <"$two/$file" | cut -d' ' -f1 || echo missing)
-  if [ "$a" = "$b" ]; then
-    printf '%s  %s\n' "$a" "$file"
-  else
-    printf 'DIFFERS  %s\n  build 1: %s\n  build 2: %s\n' "$file" "$a" "$b"
-    differences=$((differences + 1))
-  fi
-done < <( (cd "$one" && find . -type f; cd "$two" && find . -type f) | sed 's|^\./||' | LC_ALL=C sort -u)
-
-echo
+compare; status=$?
 echo "reproduce: $(( $(date +%s) - started )) s in all"
-if [ "$differences" -gt 0 ]; then
-  echo "reproduce: $differences file(s) differ; both builds are kept in $work" >&2
-  exit 1
-fi
-rm -rf "$work"
-echo "reproduce: both builds of $commit are byte-identical"
+[ "$status" = 0 ] && echo "reproduce: both builds of $commit are byte-identical"
+exit "$status"
