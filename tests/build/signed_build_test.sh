@@ -47,13 +47,13 @@ EOF
 )
 
 build_signed() {
-  local arch="$1" tree="$work/$arch"
-  if [ ! -f "$tree/CMakeCache.txt" ]; then
-    cmake -S "$source_dir" -B "$tree" -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/mingw-$arch.cmake" \
-      -DCMAKE_BUILD_TYPE=Release -DORMVEX_BUILD_TESTS=OFF -DORMVEX_DIST_ROOT="$dist" \
-      -DORMVEX_SIGN_PKCS12="$keys/signer.p12" -DORMVEX_SIGN_PASSWORD_FILE="$keys/password.txt" \
-      >"$work/configure-$arch.log" 2>&1 || { cat "$work/configure-$arch.log"; return 1; }
-  fi
+  local arch="$1" tree="$work/$arch" arch_args=()
+  # As scripts/build.sh does: the 32-bit installer carries the 64-bit engine stand-in.
+  [ "$arch" = i686 ] && arch_args=(-DORMVEX_ENGINE_STANDIN="$work/x86_64/bin/ormvex.exe")
+  cmake -S "$source_dir" -B "$tree" -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/mingw-$arch.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DORMVEX_BUILD_TESTS=OFF -DORMVEX_DIST_ROOT="$dist" "${arch_args[@]}" \
+    -DORMVEX_SIGN_PKCS12="$keys/signer.p12" -DORMVEX_SIGN_PASSWORD_FILE="$keys/password.txt" \
+    >"$work/configure-$arch.log" 2>&1 || { cat "$work/configure-$arch.log"; return 1; }
   rm -f "$tree"/bin/*.exe
   cmake --build "$tree" -j 2 >"$work/build-$arch.log" 2>&1 || { tail -n 40 "$work/build-$arch.log"; return 1; }
 }
@@ -113,7 +113,8 @@ for arch in x86_64 i686; do
       fail "$arch payload: $name missing"; continue
     fi
     check_signed "$unpacked/$name" "$arch payload: $name"
-    cmp -s "$unpacked/$name" "$dist/$arch/$name" || fail "$arch payload: $name differs from dist/$arch/$name"
+    from="$arch"; [ "$name" = ormvex.exe ] && from=x86_64
+    cmp -s "$unpacked/$name" "$dist/$from/$name" || fail "$arch payload: $name differs from dist/$from/$name"
     placed=$((placed + 1))
   done
   [ "$placed" = 4 ] || fail "$arch payload: $placed of 4 programs"
