@@ -22,4 +22,4 @@ for arch in x86_64 i686; do
   fi
   grep -B2 -A6 'warning:' "$log" || true
 done
-echo "build: programs in $root/dist/"
+echo "build: programs in $root/dist/, their SHA-256 in dist/SHA256SUMS"

@@ -11,6 +11,9 @@ packages=(
   wine64 wine xvfb xauth fonts-wqy-microhei cmake googletest
   dpkg-dev xdotool imagemagick zip unzip python3 g++ make locales
 )
+# Authenticode signing of the programs when the build is given a key, and the
+# throw-away certificates of the signing test.
+packages+=(osslsigncode openssl)
 
 # The panel and the installer ship as 32-bit programs: Wine's 32-bit half runs them
 # under WoW64 in a 64-bit prefix, as on 64-bit Windows.
