@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "support/test_support.h"
 
 namespace panel_testing {
@@ -12,6 +14,7 @@ const char kPanelProgram[] = "OrmVexPanel.exe";
 const UINT kTrayCallback = WM_USER + 100;
 const WPARAM kTrayIconId = 134;
 constexpr auto kMenuLimit = 10s;
+constexpr auto kPaintLimit = 10s;
 const char kRunKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
 
 std::string BuiltProgram(const std::string& name) {
@@ -358,6 +361,16 @@ std::vector<std::wstring> OpenMenuTexts(DWORD processId, const std::string& fold
     return texts;
 }
 
+int ProcessScreenDpi(DWORD processId, const std::string& folder) {
+    const std::string probe = folder + "menu_probe.dll";
+    const char kDpiFile[] = "C:\\panel_dpi.txt";
+    ::DeleteFileA(kDpiFile);
+    if (!::CopyFileA(BuiltProgram("menu_probe.dll").c_str(), probe.c_str(), FALSE)) return 0;
+    if (!testing_support::LoadIntoProcess(processId, probe)) return 0;
+    if (!testing_support::WaitFor([&] { return testing_support::FileExists(kDpiFile); }, 10s)) return 0;
+    return std::atoi(testing_support::ReadFileText(kDpiFile).c_str());
+}
+
 // Dialogs of the access settings, port, switch and repair flows.
 HWND WaitDialogWithText(DWORD processId, const std::wstring& text, std::chrono::milliseconds limit) {
     HWND dialog = nullptr;
@@ -422,7 +435,9 @@ void ExpectMessage(PanelScene& scene, const std::wstring& title, const std::wstr
     HWND message = WaitDialogWithText(scene.ProcessId(), title);
     ASSERT_NE(message, nullptr) << "no message titled as expected";
     EXPECT_EQ(ChildText(message, kMessageText), text);
-    EXPECT_EQ(MessageKindColour(message), colour);
+    // The icon is drawn a moment after the dialog appears.
+    EXPECT_TRUE(testing_support::WaitFor([&] { return MessageKindColour(message) == colour; }, kPaintLimit))
+        << MessageKindColour(message);
     EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(message, IDCANCEL)));
     if (screenshot) SaveSettledScreenshot(message, screenshot);
     ClickControl(message, IDOK);

@@ -191,6 +191,7 @@ TEST(PanelInformation, ControlsSitInTheSamePlacesUnderALargerSystemFont) {
     PanelScene scene;
     HWND dialog = StartWithInformation(scene, kFullRecord);
     ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(ProcessScreenDpi(scene.ProcessId(), scene.Folder()), 144) << "the panel runs with the larger font";
     ExpectLayout(dialog);
     RECT r = WindowRect(dialog);
     HDC screen = ::GetDC(nullptr);
