@@ -8,6 +8,7 @@
 #include <regex>
 
 #include "channel/standin_engine.h"
+#include "foundation/files.h"
 #include "foundation/scramble.h"
 #include "foundation/text.h"
 #include "foundation/unique_handle.h"
@@ -221,6 +222,15 @@ TEST_P(SetupRefusalTable, RefusesWithItsTextAndTouchesNothing) {
     HWND dialog = run.WaitSetupWindow(kWindowLimit);
     ASSERT_NE(dialog, nullptr);
     if (c.path) TypePath(dialog, c.path);
+    // The folder an accepted press would have made: the field's path (the proposed one
+    // may be on C: or D:), a relative one below the installer's working folder.
+    const std::string pathInField = Gbk(ChildText(dialog, kPathField));
+    if (c.path) {
+        ASSERT_EQ(pathInField, Gbk(c.path));
+    }
+    ASSERT_FALSE(pathInField.empty());
+    const bool relative = pathInField.find(':') == std::string::npos;
+    const std::string wouldWrite = relative ? "C:\\setup\\" + pathInField : pathInField;
     if (c.tick) TickAgreement(dialog);
     PressButton(dialog, IDOK);
     MessageBoxSeen box = run.WaitMessageBox(10s);
@@ -233,9 +243,13 @@ TEST_P(SetupRefusalTable, RefusesWithItsTextAndTouchesNothing) {
     ASSERT_TRUE(WaitFor([&] { return !::IsWindow(box.window); }, 5s));
     ExpectIdleAgain(dialog);
     EXPECT_FALSE(FileExists(RecordPath()));
-    EXPECT_FALSE(FolderExists("C:\\ormtech.local"));
     if (c.hostProductFolder) {
-        EXPECT_FALSE(FolderExists(std::string(c.hostProductFolder) + "\\log"));
+        // The folder was there before; it still holds the host product's file alone.
+        std::vector<std::string> names;
+        ListFolderNames("", names, std::string(c.hostProductFolder) + "\\");
+        EXPECT_EQ(names, std::vector<std::string>{"ormips.exe"});
+    } else {
+        EXPECT_FALSE(FolderExists(wouldWrite)) << wouldWrite;
     }
 }
 
@@ -523,6 +537,9 @@ TEST(SetupRuns, NewInstallationWithoutDesktopLinksAsksTheEngineForItsAddress) {
 
 TEST(SetupRuns, UnattendedUpgradeLogsAndEndsByItself) {
     PrepareInstallation(kInstalled, "1.1.0");
+    const std::string database = std::string(kInstalled) + "config\\config.db";
+    const std::string customerData = "the customer's rules and hosts";
+    ASSERT_TRUE(testing_support::WriteFileBytes(database, customerData));
     WriteRecord(kInstalled);
     SetupRun run("update");
     ASSERT_TRUE(run.WaitExit(120s)) << Log(kInstalled);
@@ -536,7 +553,9 @@ TEST(SetupRuns, UnattendedUpgradeLogsAndEndsByItself) {
     EXPECT_TRUE(FileExists(std::string(kInstalled) + "update.exe"));
     EXPECT_EQ(ReadRecord("apppath"), kInstalled);
     EXPECT_NE(ReadRecord("settime"), "");
-    // An upgrade keeps the engine's configuration and writes no uninstall entry.
+    // An upgrade keeps the engine's configuration (the payload carries a database of
+    // its own) and writes no uninstall entry.
+    EXPECT_EQ(ReadFileText(database), customerData);
     EXPECT_EQ(RegistryText(Unscrambled(scrambled::kUninstallParentKey) + "ormvex", "UninstallString"), "");
     // The panel comes back through its autostart value at the next logon, not now.
     EXPECT_EQ(RunningCommandLine(L"OrmVexPanel.exe"), L"");
