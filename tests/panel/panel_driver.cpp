@@ -159,22 +159,41 @@ void TypeText(HWND control, const std::wstring& text) {
     }
 }
 
+// The notification area copied off the screen in one piece: a poll must see the icon
+// as it is at that moment, and one pixel query per point would take a good part of a
+// second.
 int TrayIconState() {
     HWND tray = ::FindWindowW(L"Shell_TrayWnd", nullptr);
     if (!tray) return -1;
     RECT r = WindowRect(tray);
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    if (width <= 0 || height <= 0) return -1;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // top row first
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
     HDC screen = ::GetDC(nullptr);
+    void* bits = nullptr;
+    UniqueBitmap picture(::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    UniqueDC memory(::CreateCompatibleDC(screen));
+    HGDIOBJ old = ::SelectObject(memory.get(), picture.get());
+    const bool copied = ::BitBlt(memory.get(), 0, 0, width, height, screen, r.left, r.top, SRCCOPY) != FALSE;
+    ::GdiFlush();
+    ::SelectObject(memory.get(), old);
+    ::ReleaseDC(nullptr, screen);
     int counts[3] = {0, 0, 0};
-    for (int y = r.top; y < r.bottom; ++y) {
-        for (int x = r.left; x < r.right; ++x) {
-            COLORREF c = ::GetPixel(screen, x, y);
-            int red = GetRValue(c), green = GetGValue(c), blue = GetBValue(c);
-            if (red == 0x52 && green == 0xC4 && blue == 0x1A) ++counts[0];
-            if (red == 0x8C && green == 0x8C && blue == 0x8C) ++counts[1];
-            if (red == 0xF5 && green == 0x22 && blue == 0x2D) ++counts[2];
+    if (copied && bits) {
+        const auto* pixel = static_cast<const DWORD*>(bits);
+        for (int i = 0; i < width * height; ++i) {
+            const DWORD c = pixel[i] & 0xFFFFFF;  // 0x00RRGGBB
+            if (c == 0x52C41A) ++counts[0];
+            if (c == 0x8C8C8C) ++counts[1];
+            if (c == 0xF5222D) ++counts[2];
         }
     }
-    ::ReleaseDC(nullptr, screen);
     int best = -1, most = 0;
     for (int i = 0; i < 3; ++i)
         if (counts[i] > most) most = counts[best = i];

@@ -82,26 +82,28 @@ TEST(PanelStart, AutorunStartShowsNoInformationDialog) {
     EXPECT_NE(WaitDialogWithText(scene.ProcessId(), kInformationTitle), nullptr) << RecordedRequests(scene);
 }
 
+// Both signal files are left from before a normal start. The panel stays, and the
+// information comes once, from the start-up timer on the main window's thread; a
+// stale show signal taken as new would open it at once on the status thread.
 TEST(PanelStart, SignalFilesPresentAtStartAreIgnored) {
     PanelScene scene;
     ASSERT_TRUE(scene.Engine().Start());
     ASSERT_TRUE(WriteFileBytes(scene.ConfigFile("quitpanel.txt"), "old\r\n"));
     ASSERT_TRUE(WriteFileBytes(scene.ConfigFile("showpanel.txt"), "old\r\n"));
-    scene.Start("autorun");
-    ASSERT_TRUE(scene.WaitResident());
+    scene.Start();
+    HWND window = scene.WaitMainWindow();
+    ASSERT_NE(window, nullptr);
+    HWND information = WaitDialogWithText(scene.ProcessId(), kInformationTitle);
+    ASSERT_NE(information, nullptr) << RecordedRequests(scene);
+    EXPECT_EQ(::GetWindowThreadProcessId(information, nullptr), ::GetWindowThreadProcessId(window, nullptr))
+        << "the information was opened by the status thread";
     ASSERT_TRUE(WaitFor(
         [&] { return !FileExists(scene.ConfigFile("quitpanel.txt")) && !FileExists(scene.ConfigFile("showpanel.txt")); },
         kSignalLimit));
-    // Still resident after two more passes of the status thread; the signals were read
-    // as stale, and no information was asked for.
+    // Still running after two more passes of the status thread; the signals were read as
+    // stale, and the information was asked for once.
     EXPECT_FALSE(scene.WaitExit(0, 1500ms, nullptr));
-    EXPECT_EQ(RecordedRequests(scene), "");
-    EXPECT_TRUE(ProcessWindows(scene.ProcessId(), L"#32770", true).empty());
-
-    // The same signal written now is taken: the information dialog comes.
-    ASSERT_TRUE(WriteFileBytes(scene.ConfigFile("showpanel.txt"), "1\r\n"));
-    EXPECT_NE(WaitDialogWithText(scene.ProcessId(), kInformationTitle), nullptr) << RecordedRequests(scene);
-    EXPECT_TRUE(scene.IsRunning());
+    EXPECT_EQ(RecordedRequests(scene), "<cmd>showme</cmd>\r\n");
 }
 
 TEST(PanelStart, QuitSignalEndsThePanelWithZero) {
