@@ -28,6 +28,8 @@ using testing_support::WaitFor;
 namespace {
 
 constexpr auto kWindowLimit = 20s;
+// The setup window's own 50 ms timer hides it; its thread may be held up a while.
+constexpr auto kHideLimit = 10s;
 constexpr char kInstalled[] = "C:\\ormvexold\\";
 
 bool IsReadOnly(HWND dialog, int id) { return (::GetWindowLongW(::GetDlgItem(dialog, id), GWL_STYLE) & ES_READONLY) != 0; }
@@ -393,7 +395,15 @@ TEST(SetupRuns, NewInstallationThroughTheWindows) {
     HWND success = run.WaitSuccessDialog(120s);
     ASSERT_NE(success, nullptr);
     ReportDuration("new installation, confirmation to success dialog", started);
-    EXPECT_FALSE(::IsWindowVisible(dialog));
+    // The setup window hides itself on its own thread, 50 ms after the worker asked it
+    // to; the success dialog, run by the worker, can show first.
+    const bool visibleWithSuccess = ::IsWindowVisible(dialog) != FALSE;
+    const auto found = std::chrono::steady_clock::now();
+    EXPECT_TRUE(WaitFor([&] { return !::IsWindowVisible(dialog); }, kHideLimit));
+    std::cout << "setup window visible when the success dialog was found: " << (visibleWithSuccess ? "yes" : "no")
+              << "; hidden after further "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - found).count()
+              << " ms" << std::endl;
     EXPECT_EQ(Text(success), SetupTitle());
     // The address service answered with an IPv4 address: the field shows the public
     // address, built from the local one under the new entry path.
