@@ -112,23 +112,32 @@ TEST(ChannelEdges, StaleLateAndDamagedAnswers) {
     CEngineChannel channel(engine.Folder());
     const std::string answerFile = engine.Folder() + "config\\_panel.db";
 
-    // A stale answer is removed before the request, never taken for the new answer.
+    // A stale answer is removed before the request, never taken for the new answer. The
+    // engine answers only after half a second, so the client's first polls would find
+    // the stale file if it were still there.
+    const auto slowAnswer = std::chrono::milliseconds(500);
+    ASSERT_TRUE(engine.WriteSettings("[test]\r\nanswer=slow\r\n"));
     ASSERT_TRUE(WriteFileBytes(answerFile, Sealed("<status>1</status><data><port>1111</port></data>")));
     std::string answer;
+    auto start = Clock::now();
     EXPECT_TRUE(channel.SendEngineCommand("getport", "", answer));
+    EXPECT_GE(Clock::now() - start, slowAnswer) << "the engine answered before the client's first poll";
     EXPECT_EQ(FieldOf(answer, "port"), "6689");
 
-    // Late: an empty answer after about 4 s; the late file is removed by the next exchange.
+    // Late: an empty answer after about 4 s; the late file is removed by the next
+    // exchange, which again gets its own answer only after the client's first polls.
     ASSERT_TRUE(engine.WriteSettings("[test]\r\nanswer=late\r\n"));
-    auto start = Clock::now();
+    start = Clock::now();
     EXPECT_FALSE(channel.SendEngineCommand("getport", "", answer));
     const auto waited = Clock::now() - start;
     EXPECT_EQ(answer, "");
     EXPECT_GE(waited, std::chrono::milliseconds(3900));
     EXPECT_LT(waited, std::chrono::milliseconds(4900));
     ASSERT_TRUE(WaitFor([&] { return FileExists(answerFile); }, std::chrono::seconds(5)));
-    ASSERT_TRUE(engine.WriteSettings("[test]\r\nanswer=normal\r\n"));
+    ASSERT_TRUE(engine.WriteSettings("[test]\r\nanswer=slow\r\n"));
+    start = Clock::now();
     EXPECT_TRUE(channel.SendEngineCommand("geturl", "", answer));
+    EXPECT_GE(Clock::now() - start, slowAnswer) << "the engine answered before the client's first poll";
     EXPECT_EQ(FieldOf(answer, "localurl"), "http://localhost:6689");
     EXPECT_EQ(FieldOf(answer, "port"), "");
 

@@ -17,6 +17,10 @@ using testing_support::FolderExists;
 using testing_support::ReadFileText;
 using testing_support::ScratchFolder;
 using testing_support::WriteFileBytes;
+using namespace std::chrono_literals;
+
+// A started program holds its file within moments; under load it can take a second or more.
+constexpr auto kProgramStartLimit = 20s;
 
 TEST(Paths, ModuleAndWindowsFolders) {
     EXPECT_EQ(ModuleFolder(), testing_support::TestProgramFolder());
@@ -225,8 +229,7 @@ TEST(COrmFile, ReplaceFileUnderARunningProgram) {
     ASSERT_TRUE(::CopyFileA(sleeper.c_str(), target.c_str(), FALSE));
     UniqueHandleKernel running = testing_support::StartProgram("\"" + target + "\" 30000");
     ASSERT_TRUE(running);
-    ::Sleep(300);
-    ASSERT_FALSE(::DeleteFileA(target.c_str()));  // really in use
+    ASSERT_TRUE(testing_support::WaitUntilProgramHoldsFile(target, kProgramStartLimit));
 
     WriteFileBytes(dir / "new.exe", "new bytes");
     EXPECT_EQ(file.ReplaceFile(dir / "new.exe", target), 1);

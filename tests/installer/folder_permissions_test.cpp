@@ -15,6 +15,14 @@ namespace {
 
 using testing_support::ScratchFolder;
 
+std::string SidText(PSID sid) {
+    LPSTR text = nullptr;
+    ::ConvertSidToStringSidA(sid, &text);
+    std::string s = text ? text : "";
+    ::LocalFree(text);
+    return s;
+}
+
 TEST(PermissionMask, Words) {
     struct Case {
         const char* word;
@@ -47,17 +55,31 @@ TEST(SetPathPermission, AcceptsTheFixedGroupsInAnyCase) {
     EXPECT_EQ(SetPathPermission("SYSTEM", context, dir.Path(), "all", false), "");
 }
 
-TEST(AdministratorsGroupName, IsTheSystemsNameOfTheGroup) { EXPECT_EQ(AdministratorsGroupName(), "Administrators"); }
+// The name comes from the system's own lookup of S-1-5-32-544, asked here
+// independently, and leads back to that group. Wine names the group
+// "Administrators", which is also the fallback; a localised Windows tells the two apart.
+TEST(AdministratorsGroupName, IsTheSystemsNameOfTheGroup) {
+    PSID admins = nullptr;
+    ASSERT_TRUE(::ConvertStringSidToSidA("S-1-5-32-544", &admins));
+    char name[256] = {}, domain[256] = {};
+    DWORD nameSize = sizeof name, domainSize = sizeof domain;
+    SID_NAME_USE use;
+    const BOOL found = ::LookupAccountSidA(nullptr, admins, name, &nameSize, domain, &domainSize, &use);
+    ::LocalFree(admins);
+    ASSERT_TRUE(found) << ::GetLastError();
+    const std::string groupName = AdministratorsGroupName();
+    EXPECT_EQ(groupName, name);
+
+    BYTE sid[SECURITY_MAX_SID_SIZE] = {};
+    DWORD sidSize = sizeof sid;
+    domainSize = sizeof domain;
+    ASSERT_TRUE(::LookupAccountNameA(nullptr, groupName.c_str(), sid, &sidSize, domain, &domainSize, &use))
+        << groupName;
+    EXPECT_EQ(SidText(sid), "S-1-5-32-544");
+}
 
 // Wine accepts SetNamedSecurityInfo but keeps the old list: the list that would be
 // written is checked here, one step before the write.
-std::string SidText(PSID sid) {
-    LPSTR text = nullptr;
-    ::ConvertSidToStringSidA(sid, &text);
-    std::string s = text ? text : "";
-    ::LocalFree(text);
-    return s;
-}
 
 TEST(BuildPermissionAclSeamBeforeTheIgnoredWrite, ReplaceLeavesOneInheritedEntry) {
     DWORD error = 0;

@@ -17,6 +17,10 @@ using testing_support::FolderExists;
 using testing_support::ReadFileText;
 using testing_support::ScratchFolder;
 using testing_support::WriteFileBytes;
+using namespace std::chrono_literals;
+
+// A started program holds its file within moments; under load it can take a second or more.
+constexpr auto kProgramStartLimit = 20s;
 
 std::string Program(const std::string& name) { return testing_support::TestProgramFolder() + name; }
 
@@ -128,7 +132,7 @@ TEST(PayloadPlacement, RunningProgramsAreReplacedThroughDel) {
     ASSERT_TRUE(::CopyFileA(Program("test_sleeper.exe").c_str(), (d + "ormvex.exe").c_str(), FALSE));
     UniqueHandleKernel engine = testing_support::StartProgram("\"" + d + "ormvex.exe" + "\" 60000");
     ASSERT_TRUE(engine);
-    ::Sleep(300);
+    ASSERT_TRUE(testing_support::WaitUntilProgramHoldsFile(d + "ormvex.exe", kProgramStartLimit));
     PayloadCarrier carrier(dir, "payload_full.zip");
 
     EXPECT_EQ(UnpackAndPlacePayload(Request(d, carrier.Module(), true)), PlacementResult::Placed);

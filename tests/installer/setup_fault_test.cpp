@@ -24,6 +24,9 @@ constexpr auto kRunLimit = 120s;
 constexpr auto kPointLimit = 60s;
 // The points last a few hundred milliseconds at most; looked at this often.
 constexpr auto kPointPoll = 5ms;
+// A loaded machine can hold the test back past a point's end between seeing it and
+// ending the run; each miss is seen and tried again, this often at most.
+constexpr int kAttempts = 3;
 constexpr char kEntry[] = "keep1234";
 constexpr char kCustomerData[] = "the customer's rules and hosts";
 
@@ -73,17 +76,30 @@ protected:
 
 TEST_P(InterruptedUpgrade, SecondRunCompletesAndKeepsTheConfiguration) {
     const FaultCase& c = GetParam();
-    {
+    size_t completedRuns = 1;  // the one of SetUp
+    bool endedAtThePoint = false;
+    for (int attempt = 1; attempt <= kAttempts && !endedAtThePoint; ++attempt) {
         SetupRun interrupted("update");
         ASSERT_TRUE(WaitFor([&] { return c.reached(folder_); }, kPointLimit, kPointPoll)) << UpdateLog(folder_);
         interrupted.Kill();
+        // The run is gone: what the folder and the services show now is where it ended.
+        endedAtThePoint = c.reached(folder_);
+        ASSERT_EQ(Count(UpdateLog(folder_), Gbk(L"升级完成！")), completedRuns) << "the run ended before its end";
+        if (endedAtThePoint) break;
+        // Seen at the point, ended after it: a weaker case. A whole run puts the
+        // installation back as SetUp left it, and the point is tried again.
+        std::cout << "attempt " << attempt << ": the run had passed the point when it was ended" << std::endl;
+        SetupRun whole("update");
+        ASSERT_TRUE(whole.WaitExit(kRunLimit)) << UpdateLog(folder_);
+        ASSERT_EQ(Count(UpdateLog(folder_), Gbk(L"升级完成！")), ++completedRuns) << UpdateLog(folder_);
+        ASSERT_TRUE(WaitFor(BothServicesRunning, 30s));
     }
-    EXPECT_EQ(Count(UpdateLog(folder_), Gbk(L"升级完成！")), 1u) << "the run ended before its end";
+    ASSERT_TRUE(endedAtThePoint) << "no run could be ended at the point in " << kAttempts << " attempts";
 
     SetupRun again("update");
     ASSERT_TRUE(again.WaitExit(kRunLimit)) << UpdateLog(folder_);
     const std::string log = UpdateLog(folder_);
-    EXPECT_EQ(Count(log, Gbk(L"升级完成！")), 2u) << log;
+    EXPECT_EQ(Count(log, Gbk(L"升级完成！")), completedRuns + 1) << log;
     EXPECT_EQ(log.find(Gbk(L"失败")), std::string::npos) << log;
     for (const char* name : {"ormvex.exe", "ormvexd.exe", "OrmVexPanel.exe", "update.exe", "http\\index.html"})
         EXPECT_TRUE(FileExists(folder_ + name)) << name;

@@ -8,6 +8,7 @@
 #include <regex>
 
 #include "channel/standin_engine.h"
+#include "foundation/files.h"
 #include "foundation/scramble.h"
 #include "foundation/text.h"
 #include "foundation/unique_handle.h"
@@ -27,6 +28,8 @@ using testing_support::WaitFor;
 namespace {
 
 constexpr auto kWindowLimit = 20s;
+// The setup window's own 50 ms timer hides it; its thread may be held up a while.
+constexpr auto kHideLimit = 10s;
 constexpr char kInstalled[] = "C:\\ormvexold\\";
 
 bool IsReadOnly(HWND dialog, int id) { return (::GetWindowLongW(::GetDlgItem(dialog, id), GWL_STYLE) & ES_READONLY) != 0; }
@@ -226,6 +229,15 @@ TEST_P(SetupRefusalTable, RefusesWithItsTextAndTouchesNothing) {
     HWND dialog = run.WaitSetupWindow(kWindowLimit);
     ASSERT_NE(dialog, nullptr);
     if (c.path) TypePath(dialog, c.path);
+    // The folder an accepted press would have made: the field's path (the proposed one
+    // may be on C: or D:), a relative one below the installer's working folder.
+    const std::string pathInField = Gbk(ChildText(dialog, kPathField));
+    if (c.path) {
+        ASSERT_EQ(pathInField, Gbk(c.path));
+    }
+    ASSERT_FALSE(pathInField.empty());
+    const bool relative = pathInField.find(':') == std::string::npos;
+    const std::string wouldWrite = relative ? "C:\\setup\\" + pathInField : pathInField;
     if (c.tick) TickAgreement(dialog);
     PressButton(dialog, IDOK);
     MessageBoxSeen box = run.WaitMessageBox(10s);
@@ -238,9 +250,13 @@ TEST_P(SetupRefusalTable, RefusesWithItsTextAndTouchesNothing) {
     ASSERT_TRUE(WaitFor([&] { return !::IsWindow(box.window); }, 5s));
     ExpectIdleAgain(dialog);
     EXPECT_FALSE(FileExists(RecordPath()));
-    EXPECT_FALSE(FolderExists("C:\\ormtech.local"));
     if (c.hostProductFolder) {
-        EXPECT_FALSE(FolderExists(std::string(c.hostProductFolder) + "\\log"));
+        // The folder was there before; it still holds the host product's file alone.
+        std::vector<std::string> names;
+        ListFolderNames("", names, std::string(c.hostProductFolder) + "\\");
+        EXPECT_EQ(names, std::vector<std::string>{"ormips.exe"});
+    } else {
+        EXPECT_FALSE(FolderExists(wouldWrite)) << wouldWrite;
     }
 }
 
@@ -384,7 +400,15 @@ TEST(SetupRuns, NewInstallationThroughTheWindows) {
     HWND success = run.WaitSuccessDialog(120s);
     ASSERT_NE(success, nullptr);
     ReportDuration("new installation, confirmation to success dialog", started);
-    EXPECT_FALSE(::IsWindowVisible(dialog));
+    // The setup window hides itself on its own thread, 50 ms after the worker asked it
+    // to; the success dialog, run by the worker, can show first.
+    const bool visibleWithSuccess = ::IsWindowVisible(dialog) != FALSE;
+    const auto found = std::chrono::steady_clock::now();
+    EXPECT_TRUE(WaitFor([&] { return !::IsWindowVisible(dialog); }, kHideLimit));
+    std::cout << "setup window visible when the success dialog was found: " << (visibleWithSuccess ? "yes" : "no")
+              << "; hidden after further "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - found).count()
+              << " ms" << std::endl;
     EXPECT_EQ(Text(success), SetupTitle());
     // The address service answered with an IPv4 address: the field shows the public
     // address, built from the local one under the new entry path.
@@ -528,6 +552,9 @@ TEST(SetupRuns, NewInstallationWithoutDesktopLinksAsksTheEngineForItsAddress) {
 
 TEST(SetupRuns, UnattendedUpgradeLogsAndEndsByItself) {
     PrepareInstallation(kInstalled, "1.1.0");
+    const std::string database = std::string(kInstalled) + "config\\config.db";
+    const std::string customerData = "the customer's rules and hosts";
+    ASSERT_TRUE(testing_support::WriteFileBytes(database, customerData));
     WriteRecord(kInstalled);
     SetupRun run("update");
     ASSERT_TRUE(run.WaitExit(120s)) << Log(kInstalled);
@@ -541,7 +568,9 @@ TEST(SetupRuns, UnattendedUpgradeLogsAndEndsByItself) {
     EXPECT_TRUE(FileExists(std::string(kInstalled) + "update.exe"));
     EXPECT_EQ(ReadRecord("apppath"), kInstalled);
     EXPECT_NE(ReadRecord("settime"), "");
-    // An upgrade keeps the engine's configuration and writes no uninstall entry.
+    // An upgrade keeps the engine's configuration (the payload carries a database of
+    // its own) and writes no uninstall entry.
+    EXPECT_EQ(ReadFileText(database), customerData);
     EXPECT_EQ(RegistryText(Unscrambled(scrambled::kUninstallParentKey) + "ormvex", "UninstallString"), "");
     // The panel comes back through its autostart value at the next logon, not now.
     EXPECT_EQ(RunningCommandLine(L"OrmVexPanel.exe"), L"");

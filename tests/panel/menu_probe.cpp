@@ -1,7 +1,9 @@
 // Loaded into a running panel by the tests: writes the texts of the tray menu that
 // is open at this moment into C:\menu_texts.txt (UTF-8, one "id<TAB>text" line per
-// entry), then unloads itself. The entries are owner-drawn, so their texts live only
-// in the panel's item objects, which no other process can ask for.
+// entry) and the dots per inch the panel's screen has into C:\panel_dpi.txt, then
+// unloads itself. The entries are owner-drawn, so their texts live only in the
+// panel's item objects, which no other process can ask for; the resolution is the
+// one this process read at its start.
 #include <windows.h>
 
 #include <string>
@@ -32,7 +34,23 @@ BOOL CALLBACK FindMenuWindow(HWND window, LPARAM data) {
     return FALSE;
 }
 
+// Written under a temporary name and renamed: the file is complete when it appears.
+void WriteWhole(const char* path, const std::string& bytes) {
+    const std::string part = std::string(path) + ".part";
+    HANDLE file = ::CreateFileA(part.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    DWORD written = 0;
+    ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    ::CloseHandle(file);
+    ::MoveFileExA(part.c_str(), path, MOVEFILE_REPLACE_EXISTING);
+}
+
 DWORD WINAPI Probe(LPVOID) {
+    HDC screen = ::GetDC(nullptr);
+    const int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
+    ::ReleaseDC(nullptr, screen);
+    WriteWhole("C:\\panel_dpi.txt", std::to_string(dpi));
+
     HWND menuWindow = nullptr;
     ::EnumWindows(FindMenuWindow, reinterpret_cast<LPARAM>(&menuWindow));
     std::string lines;
@@ -47,14 +65,7 @@ DWORD WINAPI Probe(LPVOID) {
         if (!item || item->m_marker != CXPMenuItem::kMarker) continue;
         lines += std::to_string(info.wID) + "\t" + (item->m_separator ? std::string("-") : Utf8(item->m_text)) + "\n";
     }
-    HANDLE file = ::CreateFileA("C:\\menu_texts.txt.part", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
-        DWORD written = 0;
-        ::WriteFile(file, lines.data(), static_cast<DWORD>(lines.size()), &written, nullptr);
-        ::CloseHandle(file);
-        ::MoveFileExA("C:\\menu_texts.txt.part", "C:\\menu_texts.txt", MOVEFILE_REPLACE_EXISTING);
-    }
+    WriteWhole("C:\\menu_texts.txt", lines);
     ::FreeLibraryAndExitThread(self, 0);
     return 0;
 }

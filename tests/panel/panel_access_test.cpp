@@ -84,7 +84,7 @@ TEST(PanelAccess, TickedBoxAsksBeforeItSendsOne) {
         HWND question = WaitDialogWithText(scene.ProcessId(), L"Orm·防入侵集群系统");
         ASSERT_NE(question, nullptr);
         EXPECT_EQ(ChildText(question, kMessageText), kQuestionText);
-        EXPECT_EQ(MessageKindColour(question), 3);
+        EXPECT_TRUE(WaitFor([&] { return MessageKindColour(question) == 3; }, 10s)) << MessageKindColour(question);
         EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(question, IDCANCEL)));
         if (answer == IDCANCEL) SaveSettledScreenshot(question, "panel_access_question");
         ClickControl(question, answer);

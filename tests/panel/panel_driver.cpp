@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "support/test_support.h"
 
 namespace panel_testing {
@@ -12,6 +14,7 @@ const char kPanelProgram[] = "OrmVexPanel.exe";
 const UINT kTrayCallback = WM_USER + 100;
 const WPARAM kTrayIconId = 134;
 constexpr auto kMenuLimit = 10s;
+constexpr auto kPaintLimit = 10s;
 const char kRunKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
 
 std::string BuiltProgram(const std::string& name) {
@@ -156,22 +159,41 @@ void TypeText(HWND control, const std::wstring& text) {
     }
 }
 
+// The notification area copied off the screen in one piece: a poll must see the icon
+// as it is at that moment, and one pixel query per point would take a good part of a
+// second.
 int TrayIconState() {
     HWND tray = ::FindWindowW(L"Shell_TrayWnd", nullptr);
     if (!tray) return -1;
     RECT r = WindowRect(tray);
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    if (width <= 0 || height <= 0) return -1;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // top row first
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
     HDC screen = ::GetDC(nullptr);
+    void* bits = nullptr;
+    UniqueBitmap picture(::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    UniqueDC memory(::CreateCompatibleDC(screen));
+    HGDIOBJ old = ::SelectObject(memory.get(), picture.get());
+    const bool copied = ::BitBlt(memory.get(), 0, 0, width, height, screen, r.left, r.top, SRCCOPY) != FALSE;
+    ::GdiFlush();
+    ::SelectObject(memory.get(), old);
+    ::ReleaseDC(nullptr, screen);
     int counts[3] = {0, 0, 0};
-    for (int y = r.top; y < r.bottom; ++y) {
-        for (int x = r.left; x < r.right; ++x) {
-            COLORREF c = ::GetPixel(screen, x, y);
-            int red = GetRValue(c), green = GetGValue(c), blue = GetBValue(c);
-            if (red == 0x52 && green == 0xC4 && blue == 0x1A) ++counts[0];
-            if (red == 0x8C && green == 0x8C && blue == 0x8C) ++counts[1];
-            if (red == 0xF5 && green == 0x22 && blue == 0x2D) ++counts[2];
+    if (copied && bits) {
+        const auto* pixel = static_cast<const DWORD*>(bits);
+        for (int i = 0; i < width * height; ++i) {
+            const DWORD c = pixel[i] & 0xFFFFFF;  // 0x00RRGGBB
+            if (c == 0x52C41A) ++counts[0];
+            if (c == 0x8C8C8C) ++counts[1];
+            if (c == 0xF5222D) ++counts[2];
         }
     }
-    ::ReleaseDC(nullptr, screen);
     int best = -1, most = 0;
     for (int i = 0; i < 3; ++i)
         if (counts[i] > most) most = counts[best = i];
@@ -358,6 +380,16 @@ std::vector<std::wstring> OpenMenuTexts(DWORD processId, const std::string& fold
     return texts;
 }
 
+int ProcessScreenDpi(DWORD processId, const std::string& folder) {
+    const std::string probe = folder + "menu_probe.dll";
+    const char kDpiFile[] = "C:\\panel_dpi.txt";
+    ::DeleteFileA(kDpiFile);
+    if (!::CopyFileA(BuiltProgram("menu_probe.dll").c_str(), probe.c_str(), FALSE)) return 0;
+    if (!testing_support::LoadIntoProcess(processId, probe)) return 0;
+    if (!testing_support::WaitFor([&] { return testing_support::FileExists(kDpiFile); }, 10s)) return 0;
+    return std::atoi(testing_support::ReadFileText(kDpiFile).c_str());
+}
+
 // Dialogs of the access settings, port, switch and repair flows.
 HWND WaitDialogWithText(DWORD processId, const std::wstring& text, std::chrono::milliseconds limit) {
     HWND dialog = nullptr;
@@ -422,7 +454,9 @@ void ExpectMessage(PanelScene& scene, const std::wstring& title, const std::wstr
     HWND message = WaitDialogWithText(scene.ProcessId(), title);
     ASSERT_NE(message, nullptr) << "no message titled as expected";
     EXPECT_EQ(ChildText(message, kMessageText), text);
-    EXPECT_EQ(MessageKindColour(message), colour);
+    // The icon is drawn a moment after the dialog appears.
+    EXPECT_TRUE(testing_support::WaitFor([&] { return MessageKindColour(message) == colour; }, kPaintLimit))
+        << MessageKindColour(message);
     EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(message, IDCANCEL)));
     if (screenshot) SaveSettledScreenshot(message, screenshot);
     ClickControl(message, IDOK);

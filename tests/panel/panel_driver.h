@@ -94,6 +94,9 @@ bool AutorunValuePresent();
 // Texts of the tray menu the process shows right now, in order ("-" for a
 // separator), read by a probe loaded into it.
 std::vector<std::wstring> OpenMenuTexts(DWORD processId, const std::string& folder);
+// The dots per inch of the screen as the process sees it, read by the same probe; 0
+// when it could not be read.
+int ProcessScreenDpi(DWORD processId, const std::string& folder);
 // Puts the address recorder into `folder` and makes it the prefix's http handler:
 // an opened address lands in C:\opened_address.txt instead of a browser.
 bool RegisterAddressRecorder(const std::string& folder);

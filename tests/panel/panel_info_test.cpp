@@ -187,10 +187,12 @@ TEST(PanelInformation, ControlsSitInTheSamePlacesUnderALargerSystemFont) {
               ERROR_SUCCESS);
     UniqueHKey desktop(key);
     DWORD dpi = 144;
-    ::RegSetValueExA(desktop.get(), "LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi), sizeof dpi);
+    ASSERT_EQ(::RegSetValueExA(desktop.get(), "LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi), sizeof dpi),
+              ERROR_SUCCESS);
     PanelScene scene;
     HWND dialog = StartWithInformation(scene, kFullRecord);
     ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(ProcessScreenDpi(scene.ProcessId(), scene.Folder()), 144) << "the panel runs with the larger font";
     ExpectLayout(dialog);
     RECT r = WindowRect(dialog);
     HDC screen = ::GetDC(nullptr);

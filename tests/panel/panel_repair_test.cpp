@@ -41,7 +41,7 @@ void RunRepair(PanelScene& scene, const char* screenshot = nullptr) {
     HWND message = WaitDialogWithText(scene.ProcessId(), L"修复完成", kRepairLimit);
     ASSERT_NE(message, nullptr);
     EXPECT_EQ(ChildText(message, kMessageText), L"修复完成！");
-    EXPECT_EQ(MessageKindColour(message), 1);
+    EXPECT_TRUE(WaitFor([&] { return MessageKindColour(message) == 1; }, 10s)) << MessageKindColour(message);
     EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(message, IDCANCEL)));
     if (screenshot) SaveSettledScreenshot(message, screenshot);
     ClickControl(message, IDOK);

@@ -14,6 +14,18 @@ namespace {
 // The status thread looks at the signal files every 500 ms.
 constexpr auto kSignalLimit = 5s;
 constexpr auto kExitLimit = 10s;
+const wchar_t kInformationTitle[] = L"Orm·防入侵集群系统 - 基本信息";
+
+// True once the start-up timer's handler has made whatever request and dialog it
+// makes: the tray menu opens from a message posted to the main window, and a posted
+// message is handled only in a message loop, that is after the handler or inside the
+// dialog it opened after its request.
+bool WaitStartUpTimerDone(PanelScene& scene) {
+    HWND menu = scene.OpenTrayMenu();
+    if (!menu) return false;
+    ::PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+    return WaitWindowGone(menu);
+}
 }  // namespace
 
 TEST(PanelStart, RefusesWithoutTheEngineBesideIt) {
@@ -54,25 +66,44 @@ TEST(PanelStart, SecondStartHandsOverAndEndsWithOne) {
     EXPECT_TRUE(scene.IsRunning(0));
 }
 
+// A normal start asks the engine for "showme" and shows the information dialog from
+// its start-up timer; an autorun start does neither. The engine runs and answers, so
+// the dialog could come, and it does come when asked from the menu afterwards.
 TEST(PanelStart, AutorunStartShowsNoInformationDialog) {
     PanelScene scene;
+    ASSERT_TRUE(scene.Engine().Start());
     scene.Start("AutoRun-at-logon");
     ASSERT_TRUE(scene.WaitResident());
+    ASSERT_TRUE(WaitStartUpTimerDone(scene));
+    EXPECT_EQ(RecordedRequests(scene), "");
     EXPECT_TRUE(ProcessWindows(scene.ProcessId(), L"#32770", true).empty());
+
+    ASSERT_TRUE(ChooseTrayEntry(scene, kShowInfo));
+    EXPECT_NE(WaitDialogWithText(scene.ProcessId(), kInformationTitle), nullptr) << RecordedRequests(scene);
 }
 
+// Both signal files are left from before a normal start. The panel stays, and the
+// information comes once, from the start-up timer on the main window's thread; a
+// stale show signal taken as new would open it at once on the status thread.
 TEST(PanelStart, SignalFilesPresentAtStartAreIgnored) {
     PanelScene scene;
+    ASSERT_TRUE(scene.Engine().Start());
     ASSERT_TRUE(WriteFileBytes(scene.ConfigFile("quitpanel.txt"), "old\r\n"));
     ASSERT_TRUE(WriteFileBytes(scene.ConfigFile("showpanel.txt"), "old\r\n"));
-    scene.Start("autorun");
-    ASSERT_TRUE(scene.WaitResident());
+    scene.Start();
+    HWND window = scene.WaitMainWindow();
+    ASSERT_NE(window, nullptr);
+    HWND information = WaitDialogWithText(scene.ProcessId(), kInformationTitle);
+    ASSERT_NE(information, nullptr) << RecordedRequests(scene);
+    EXPECT_EQ(::GetWindowThreadProcessId(information, nullptr), ::GetWindowThreadProcessId(window, nullptr))
+        << "the information was opened by the status thread";
     ASSERT_TRUE(WaitFor(
         [&] { return !FileExists(scene.ConfigFile("quitpanel.txt")) && !FileExists(scene.ConfigFile("showpanel.txt")); },
         kSignalLimit));
-    // Still resident after two more passes of the status thread; the signals were read as stale.
+    // Still running after two more passes of the status thread; the signals were read as
+    // stale, and the information was asked for once.
     EXPECT_FALSE(scene.WaitExit(0, 1500ms, nullptr));
-    EXPECT_TRUE(ProcessWindows(scene.ProcessId(), L"#32770", true).empty());
+    EXPECT_EQ(RecordedRequests(scene), "<cmd>showme</cmd>\r\n");
 }
 
 TEST(PanelStart, QuitSignalEndsThePanelWithZero) {

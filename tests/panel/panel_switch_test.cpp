@@ -35,11 +35,17 @@ const wchar_t kOffQuestion[] = L"您将临时关闭软件，接下来将进行�
 const wchar_t kCodeTitle[] = L"Orm·防入侵集群系统 - 该操作需要验证授权码";
 const int kCodeField = 1002;
 
-// No window of the panel shows the code in clear text.
+// Whether a visible window of the panel shows the code in clear text; a field that
+// masks its characters shows only the mask.
 bool CodeShownAnywhere(PanelScene& scene, const std::wstring& code) {
     for (HWND window : ProcessWindows(scene.ProcessId(), L"#32770", true))
-        for (const std::wstring& text : ChildTexts(window))
-            if (text.find(code) != std::wstring::npos) return true;
+        for (HWND child = ::GetWindow(window, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+            if (!::IsWindowVisible(child) || ::SendMessageW(child, EM_GETPASSWORDCHAR, 0, 0) != 0) continue;
+            wchar_t text[1024] = {};
+            DWORD_PTR copied = 0;
+            ::SendMessageTimeoutW(child, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_BLOCK, 5000, &copied);
+            if (std::wstring(text).find(code) != std::wstring::npos) return true;
+        }
     return false;
 }
 
@@ -49,7 +55,7 @@ HWND PassQuestion(PanelScene& scene, int answer, const char* screenshot = nullpt
     EXPECT_NE(question, nullptr);
     if (!question) return nullptr;
     EXPECT_EQ(ChildText(question, 1000), L"Orm");
-    EXPECT_EQ(MessageKindColour(question), 3);
+    EXPECT_TRUE(WaitFor([&] { return MessageKindColour(question) == 3; }, 10s)) << MessageKindColour(question);
     EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(question, IDCANCEL)));
     if (screenshot) SaveSettledScreenshot(question, screenshot);
     ClickControl(question, answer);
@@ -69,6 +75,9 @@ TEST(PanelSwitch, TurningOffAsksForTheCodeAndTheEngineAcceptsIt) {
     TypeText(field, L"ormvex2026");
     ASSERT_TRUE(WaitFor([&] { return ::SendMessageW(field, WM_GETTEXTLENGTH, 0, 0) == 10; }, 5s));
     EXPECT_EQ(::SendMessageW(field, EM_GETPASSWORDCHAR, 0, 0), L'*');
+    // Typed and still on the screen.
+    ASSERT_TRUE(::IsWindowVisible(code));
+    EXPECT_FALSE(CodeShownAnywhere(scene, L"ormvex2026"));
     SaveSettledScreenshot(code, "panel_turn_off_code");
     ClickControl(code, IDOK);
     HWND done = WaitDialogWithText(scene.ProcessId(), L"操作完成");
@@ -118,6 +127,8 @@ TEST(PanelSwitch, TurningOffStopsAtCancelAndReportsRefusals) {
                                static_cast<LRESULT>(std::wstring(c.code).size());
                     },
                     5s));
+                ASSERT_TRUE(::IsWindowVisible(code));
+                EXPECT_FALSE(CodeShownAnywhere(scene, c.code));
                 ClickControl(code, IDOK);
             } else {
                 ClickControl(code, IDCANCEL);

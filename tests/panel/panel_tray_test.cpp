@@ -2,6 +2,8 @@
 // management site opens from the menu; a waiting request holds the state checks.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "panel_driver.h"
 #include "support/test_support.h"
 
@@ -57,23 +59,40 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PanelTray, StateChecksWaitWhileARequestWaits) {
     PanelScene scene;
-    // Answers come after the client stopped waiting: every request waits its full 4 s.
+    // The engine reads every request and never answers: each request waits its full
+    // 40 polls of 100 ms.
     ASSERT_TRUE(scene.Engine().WriteSettings("[standin]\r\non=1\r\n[test]\r\nanswer=never\r\n"));
     ASSERT_TRUE(scene.Engine().Start());
     scene.Start("autorun");
     ASSERT_TRUE(scene.WaitResident());
     ASSERT_TRUE(WaitFor([&] { return TrayIconState() == kGreen; }, kStateLimit));
+    ForgetRecordedRequests(scene);
     HWND menu = scene.OpenTrayMenu();
     ASSERT_NE(menu, nullptr);
     scene.ChooseMenuEntry(menu, kShowInfo);
-    // While "showme" waits, the engine goes away; no check may notice it until the wait ends.
-    auto asked = std::chrono::steady_clock::now();
-    ASSERT_TRUE(scene.Engine().Stop());
-    bool changedEarly = WaitFor(
-        [&] { return TrayIconState() == kRed; },
-        std::chrono::milliseconds(3000) -
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked));
-    EXPECT_FALSE(changedEarly);
+    // The moment the engine has the request, its state turns abnormal at once (its own
+    // setting, which it keeps writing, and the file the panel reads). The request
+    // still waits for more than the watch below, which is longer than one period of
+    // the state check plus the time the icon takes to show a change.
+    ASSERT_TRUE(WaitFor([&] { return RecordedRequests(scene) == "<cmd>showme</cmd>\r\n"; }, kDialogLimit, 5ms));
+    const auto sent = std::chrono::steady_clock::now();
+    // A check that had passed its busy test just before the request was sent has read
+    // the state long before this.
+    constexpr auto kPastAnEarlierCheck = 200ms;
+    std::this_thread::sleep_until(sent + kPastAnEarlierCheck);
+    ASSERT_TRUE(::WritePrivateProfileStringA("standin", "unusual", "2", scene.ConfigFile("standin.ini").c_str()));
+    ASSERT_TRUE(::WritePrivateProfileStringA("ORMVEX", "unusual", "2", scene.ConfigFile("cache.ini").c_str()));
+    // Up to 3.5 s of the request's 4 s: longer than the 2.5 s between checks.
+    const auto watchEnd = sent + 3500ms;
+    const bool changedEarly = WaitFor([&] { return TrayIconState() != kGreen; },
+                                      std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          watchEnd - std::chrono::steady_clock::now()));
+    EXPECT_FALSE(changedEarly) << "a state check ran while the request waited, "
+                               << std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      std::chrono::steady_clock::now() - sent)
+                                      .count()
+                               << " ms after it was sent";
+    // Once the wait is over, the next check shows the state.
     EXPECT_TRUE(WaitFor([&] { return TrayIconState() == kRed; }, kStateLimit));
 }
 

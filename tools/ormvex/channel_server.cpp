@@ -17,6 +17,8 @@ constexpr DWORD kMaxRequestBytes = 64 * 1024;
 constexpr DWORD kReadTimeoutMs = 200;
 // "late": after the client's 40 polls of 100 ms have run out.
 constexpr DWORD kLateAnswerDelayMs = 5000;
+// "slow": in time, but only after the client's first few polls have found nothing.
+constexpr DWORD kSlowAnswerDelayMs = 500;
 
 const char kForeignKey[] = "Not#The!Channel@Key$0000000000";
 
@@ -55,6 +57,7 @@ void AnswerOne(const std::string& folder, const std::string& wire, HANDLE stopEv
     const std::string mode = settings.TestSwitch("answer");
     if (mode == "never") return;
     if (mode == "late" && ::WaitForSingleObject(stopEvent, kLateAnswerDelayMs) == WAIT_OBJECT_0) return;
+    if (mode == "slow" && ::WaitForSingleObject(stopEvent, kSlowAnswerDelayMs) == WAIT_OBJECT_0) return;
     const std::string sealed = CAesText(mode == "damaged" ? kForeignKey : key).SealText(answer);
     WriteAnswerFile(folder, sealed);
 }

@@ -6,7 +6,7 @@
 //            authcode, uninstallcode (1: an uninstall needs the code), uninstallid,
 //            uninstallconfirm (1), admins (0), entry, version (1.1.0), outerurl,
 //            user, pass
-// [test]     answer = normal | late | damaged | never
+// [test]     answer = normal | slow (after 500 ms) | late (after 5 s) | damaged | never
 //            status = the status value every answer carries instead of its own
 //            nostatus = 1: answers carry no status element
 //            crash = 1: fail once like a crashed engine, 2: every time
