@@ -22,9 +22,13 @@ mount_small_volume "$scene"
 export ORMVEX_SCENE_PREFIX=$scene   # lets a test look at the prefix from outside
 boot_prefix "$scene"
 program=$(stage_programs "$scene" "$1"); shift
-wine_env "$WINE64" "$program" "$@"
+# The output goes through a file: a Windows process that the test left behind would
+# otherwise hold CTest's pipe open until the test times out.
+output="$scene.out"
+wine_env "$WINE64" "$program" "$@" >"$output" 2>&1
 rc=$?
 stop_prefix "$scene"
+cat "$output"; rm -f "$output"
 collect_screenshots "$scene"
 unmount_small_volume "$scene"
 rm -rf "$scene"

@@ -11,4 +11,10 @@ ensure_display
 export WINEPREFIX="$ORMVEX_WINE_DIR/prefix"
 boot_prefix "$WINEPREFIX"   # the wineserver stays alive between the tests of this run
 program=$(stage_programs "$WINEPREFIX" "$1"); shift
-exec env LC_ALL=zh_CN.UTF-8 "$WINE64" "$program" "$@"
+# The output goes through a file: a Windows process that the test started and that
+# lives on in the shared prefix would otherwise hold CTest's pipe open.
+output=$(mktemp "$ORMVEX_WINE_DIR/run.XXXXXX.out")
+wine_env "$WINE64" "$program" "$@" >"$output" 2>&1
+rc=$?
+cat "$output"; rm -f "$output"
+exit $rc
