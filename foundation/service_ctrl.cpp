@@ -31,11 +31,14 @@ UniqueServiceHandle OpenNamed(const UniqueServiceHandle& manager, const std::str
 int WaitUntilStopped(const UniqueServiceHandle& service, StopWait wait) {
     const auto deadline = std::chrono::steady_clock::now() + CServiceCtrl::kStopWaitLimit;
     SERVICE_STATUS status{};
+    // Once the quit message has come (and been posted again for the caller's loop),
+    // pumping would only take it again at every poll.
+    bool pump = wait == StopWait::PumpMessages;
     while (true) {
         if (!::QueryServiceStatus(service.get(), &status)) return CServiceCtrl::kStopFailed;
         if (status.dwCurrentState == SERVICE_STOPPED) return CServiceCtrl::kStopped;
         if (std::chrono::steady_clock::now() >= deadline) return CServiceCtrl::kStopTimedOut;
-        if (wait == StopWait::PumpMessages) PumpMessages();
+        if (pump && !PumpMessages()) pump = false;
         std::this_thread::sleep_for(CServiceCtrl::kStopPollInterval);
     }
 }
