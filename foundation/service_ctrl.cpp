@@ -96,6 +96,10 @@ int CServiceCtrl::StartOrStop(const std::string& name, bool start, const std::st
     if (runInstallerFirst && FileExistsReal(installerPath)) {
         ::ShellExecuteA(nullptr, "open", installerPath.c_str(), "/i", "", SW_HIDE);
         ::Sleep(kInstallerSettleMs);
+        // On a busy machine the program may not have registered its service yet.
+        const auto deadline = std::chrono::steady_clock::now() + kInstallerRegisterLimit;
+        while (!ServiceExists(name) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(kStopPollInterval);
     }
     // 2. The service with full access, queried once.
     UniqueServiceHandle manager = OpenManager(kActiveDatabase, SC_MANAGER_ALL_ACCESS);
