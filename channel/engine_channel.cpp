@@ -116,9 +116,9 @@ bool CEngineChannel::SendEngineCommand(const std::string& word, const std::strin
     }
     // 2-3. The status thread skips its check while this waits.
     const std::string request = "<cmd>" + word + "</cmd>" + parameters;
-    RequestBusy_.store(1);
+    ++RequestBusy_;
     ExchangeWithEngine(request, installFolder_, answer);
-    RequestBusy_.store(0);
+    --RequestBusy_;
     // 4. Exactly "1": "01" or "1 " are not a success.
     return TextBetween(answer, "<status>", "</status>") == "1";
 }

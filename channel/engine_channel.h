@@ -27,8 +27,9 @@ public:
 
     // The channel key text, unscrambled on first use and kept.
     const std::string& ChannelKeyText();
-    // 1 while SendEngineCommand waits for an answer; the status thread skips its
-    // check meanwhile.
+    // The number of SendEngineCommand calls under way (waiting for the lock or for
+    // an answer); the status thread skips its check while it is not 0. A count, not
+    // a flag: the first of two senders to finish must not clear it for the second.
     int RequestBusy() const { return RequestBusy_.load(); }
 
 private:

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <new>
 #include <vector>
 
 #include "foundation/files.h"
@@ -13,6 +14,8 @@ namespace {
 
 constexpr std::size_t kWholeFileMinimum = 5;  // anything shorter cannot be a sealed answer
 constexpr std::size_t kWholeFileMaximum = 100 * 1024 * 1024;
+// The buffer holds the file, the byte that the read tries beyond it, and zeros.
+constexpr std::size_t kReadSlack = 3;
 
 // Others may go on reading and writing the file meanwhile (logs, answer files).
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
@@ -41,12 +44,19 @@ std::size_t ReadWholeFile(std::string& output, const std::string& path) {
     if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return 0;
     const unsigned long long size = (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
     if (size < kWholeFileMinimum || size > kWholeFileMaximum) return 0;
-    std::vector<char> buffer(static_cast<std::size_t>(size) + 3, '\0');
+    // One buffer, which becomes the output: a 32-bit program may not find room for a
+    // second one near the size limit, and a file that does not fit is not read.
+    std::string content;
+    try {
+        content.assign(static_cast<std::size_t>(size) + kReadSlack, '\0');
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
     output.clear();
-    if (!ReadFileBytes(buffer.data(), path, static_cast<std::size_t>(size) + 1)) return 0;
-    output.reserve(static_cast<std::size_t>(size));
-    for (std::size_t i = 0; i < size; ++i)
-        if (buffer[i] != '\0') output += buffer[i];
+    if (!ReadFileBytes(&content[0], path, static_cast<std::size_t>(size) + 1)) return 0;
+    content.resize(static_cast<std::size_t>(size));
+    content.erase(std::remove(content.begin(), content.end(), '\0'), content.end());
+    output.swap(content);
     return static_cast<std::size_t>(size);
 }
 
@@ -56,6 +66,7 @@ int WriteTextFile(const std::string& path, bool lineBreak, bool append, const st
     UniqueFile file(::CreateFileA(target.c_str(), append ? FILE_APPEND_DATA : GENERIC_WRITE, kShareAll, nullptr,
                                   append ? OPEN_ALWAYS : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return 0;
+    const bool existed = ::GetLastError() == ERROR_ALREADY_EXISTS;
     // Text mode: every line feed goes to disk as carriage return and line feed.
     std::string bytes;
     bytes.reserve(text.size() + 16);
@@ -66,8 +77,16 @@ int WriteTextFile(const std::string& path, bool lineBreak, bool append, const st
     if (lineBreak) bytes += "\r\n";
     DWORD written = 0;
     // One write: appended lines of two writers never interleave.
-    ::WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    return 1;
+    const bool whole = ::WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                       written == bytes.size();
+    if (whole) return 1;
+    // A full or failing volume: a file that this call created or replaced is removed,
+    // so that nobody takes half of it for the whole (a batch that would run cut off,
+    // a probe file that would pass for a writable drive). Lines appended to an
+    // existing file stay as far as they got: other writers may be appending too.
+    file.reset();
+    if (!append || !existed) ::DeleteFileA(target.c_str());
+    return 0;
 }
 
 int DeleteFileForce(const std::string& path) {

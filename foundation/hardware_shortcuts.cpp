@@ -14,6 +14,7 @@ namespace {
 constexpr int kIconIndex = 0;
 constexpr std::size_t kShortestLinkPath = 3;
 constexpr std::size_t kDriveRootLength = 3;  // "D:\"
+constexpr char kUncPrefix[] = "\\\\";
 
 std::string SpecialFolder(int csidl) {
     wchar_t path[MAX_PATH] = {};
@@ -37,9 +38,12 @@ std::string Bracketed(const wchar_t* before, const std::string& name, const wcha
 std::string CHardware::GetDesktopFolder() {
     std::string desktop = SpecialFolder(CSIDL_DESKTOPDIRECTORY);
     if (!desktop.empty()) {
-        desktop += "\\";
+        // A desktop redirected to a network share keeps the "\\" that begins its
+        // UNC path; only the doubled backslashes behind it are collapsed.
+        const std::string unc = desktop.compare(0, 2, kUncPrefix) == 0 ? kUncPrefix : "";
+        desktop = desktop.substr(unc.size()) + "\\";
         ReplaceAll("\\\\", desktop, "\\");
-        return desktop;
+        return unc + desktop;
     }
     const std::string fallback = Unscrambled(scrambled::kFallbackDesktopFolder);
     return PathIs(fallback, true) ? fallback : std::string("\\");

@@ -49,9 +49,10 @@ int RunAndWait(const std::string& program, const std::string& parameters) {
 }
 
 int RunBatchText(const std::string& batchPath, const std::string& batchText) {
-    WriteTextFile(batchPath, false, false, batchText);
+    // A batch that could not be written whole is never run (the write removes it).
+    const bool written = WriteTextFile(batchPath, false, false, batchText) != 0;
     ::Sleep(kBatchWrittenSettleMs);
-    if (!PathIs(batchPath, false)) return 0;
+    if (!written || !PathIs(batchPath, false)) return 0;
     RunThroughInterpreter("\"" + batchPath + "\"");
     ::Sleep(kAfterBatchMs);
     DeleteFileForce(batchPath);

@@ -31,11 +31,14 @@ UniqueServiceHandle OpenNamed(const UniqueServiceHandle& manager, const std::str
 int WaitUntilStopped(const UniqueServiceHandle& service, StopWait wait) {
     const auto deadline = std::chrono::steady_clock::now() + CServiceCtrl::kStopWaitLimit;
     SERVICE_STATUS status{};
+    // Once the quit message has come (and been posted again for the caller's loop),
+    // pumping would only take it again at every poll.
+    bool pump = wait == StopWait::PumpMessages;
     while (true) {
         if (!::QueryServiceStatus(service.get(), &status)) return CServiceCtrl::kStopFailed;
         if (status.dwCurrentState == SERVICE_STOPPED) return CServiceCtrl::kStopped;
         if (std::chrono::steady_clock::now() >= deadline) return CServiceCtrl::kStopTimedOut;
-        if (wait == StopWait::PumpMessages) PumpMessages();
+        if (pump && !PumpMessages()) pump = false;
         std::this_thread::sleep_for(CServiceCtrl::kStopPollInterval);
     }
 }
@@ -93,6 +96,10 @@ int CServiceCtrl::StartOrStop(const std::string& name, bool start, const std::st
     if (runInstallerFirst && FileExistsReal(installerPath)) {
         ::ShellExecuteA(nullptr, "open", installerPath.c_str(), "/i", "", SW_HIDE);
         ::Sleep(kInstallerSettleMs);
+        // On a busy machine the program may not have registered its service yet.
+        const auto deadline = std::chrono::steady_clock::now() + kInstallerRegisterLimit;
+        while (!ServiceExists(name) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(kStopPollInterval);
     }
     // 2. The service with full access, queried once.
     UniqueServiceHandle manager = OpenManager(kActiveDatabase, SC_MANAGER_ALL_ACCESS);

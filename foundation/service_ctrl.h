@@ -32,6 +32,8 @@ public:
     static constexpr std::chrono::milliseconds kStopPollInterval{100};
     // The service program's own "/i" run gets this long before the service is opened.
     static constexpr DWORD kInstallerSettleMs = 1000;
+    // ...and, when its service is not there yet after that, up to this long in all.
+    static constexpr std::chrono::milliseconds kInstallerRegisterLimit{10000};
 
     virtual ~CServiceCtrl() = default;
 

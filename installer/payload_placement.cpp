@@ -124,8 +124,11 @@ private:
         CServiceCtrl services;
         const std::string& d = r_.installDir;
         // 6.1 The watchdog first, so that it does not start the engine again meanwhile.
-        services.StartOrStop("ormvexd", false, std::string(), false);
-        services.StartOrStop("ormvex", false, std::string(), false);
+        //     A service that does not stop in time is named in the log: the upgrade
+        //     goes on, and its old program may stay loaded.
+        for (const char* service : {"ormvexd", "ormvex"})
+            if (services.StartOrStop(service, false, std::string(), false) == CServiceCtrl::kStopTimedOut)
+                Log(ToGbk(L"停止服务超时，服务仍在运行：") + service);
         // 6.2 Programs, in place even while they still run.
         bool replaced = true;
         for (const char* program : kProgramFiles) {

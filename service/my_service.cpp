@@ -48,6 +48,10 @@ bool CMyService::OnCustomControl(DWORD code) {
 
 void CMyService::OnRunning() { worker_.StartWorker(); }
 
+// The worker must not be in the middle of a control-manager call when the process
+// goes away after the stopped state is reported.
+void CMyService::OnStopped() { worker_.StopWorker(); }
+
 void CMyService::SaveCounter() {
     UniqueHKey status;
     if (::RegCreateKeyExA(HKEY_LOCAL_MACHINE, ServiceKey(ServiceName, "Status").c_str(), 0, const_cast<char*>(""),

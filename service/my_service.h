@@ -18,6 +18,7 @@ public:
     bool OnInitialize() override;
     bool OnCustomControl(DWORD code) override;
     void OnRunning() override;
+    void OnStopped() override;
     void SaveCounter();
 
     std::int32_t StartValue = 0;

@@ -50,8 +50,10 @@ UniqueHKey CreateKey(const std::string& path) {
 
 CNTService* CNTService::Instance = nullptr;
 CNTService::EventRecorder CNTService::Recorder = nullptr;
+CNTService::StateRecorder CNTService::StateFollower = nullptr;
 
 void CNTService::SetEventRecorder(EventRecorder recorder) { Recorder = recorder; }
+void CNTService::SetStateRecorder(StateRecorder recorder) { StateFollower = recorder; }
 
 CNTService::CNTService(const char* name) {
     std::strncpy(ServiceName, name, kServiceNameSize - 1);
@@ -159,25 +161,28 @@ bool CNTService::RunAsService() {
 
 void WINAPI CNTService::ServiceEntry(DWORD /*argc*/, LPSTR* /*argv*/) {
     CNTService* service = Instance;
-    // 1. Start pending, reported once the handler is known.
+    // Start pending, reported once the handler is known.
     {
         std::lock_guard<std::mutex> lock(service->statusLock_);
         service->Status.dwCurrentState = SERVICE_START_PENDING;
     }
-    // 2. Without a handler the control manager times the start out.
+    // Without a handler the control manager times the start out.
     service->StatusHandle = ::RegisterServiceCtrlHandlerA(service->ServiceName, ControlHandler);
     if (!service->StatusHandle) {
         service->WriteEvent(EVENTLOG_ERROR_TYPE, kEventNoHandler);
         return;
     }
-    // 3. The work, until a stop request clears Running.
+    // Running is set before the running state is reported: a stop may arrive the
+    // moment the control manager knows it, and the handler's clearing of the flag
+    // must not be overwritten afterwards.
+    service->Running = true;
     if (service->InitializeService()) {
-        service->Running = true;
         service->SetStatusFields(0);
         service->OnRunning();
         service->Execute();
+        service->OnStopped();
     }
-    // 4.
+    service->Running = false;
     service->ReportState(SERVICE_STOPPED);
 }
 
@@ -208,9 +213,12 @@ DWORD CNTService::ExitCode() {
 }
 
 void CNTService::ReportState(DWORD state) {
-    std::lock_guard<std::mutex> lock(statusLock_);
-    Status.dwCurrentState = state;
-    ::SetServiceStatus(StatusHandle, &Status);
+    {
+        std::lock_guard<std::mutex> lock(statusLock_);
+        Status.dwCurrentState = state;
+        ::SetServiceStatus(StatusHandle, &Status);
+    }
+    if (StateFollower) StateFollower(state);
 }
 
 void WINAPI CNTService::ControlHandler(DWORD code) { Instance->HandleControl(code); }

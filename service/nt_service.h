@@ -16,6 +16,10 @@ public:
     // systems keeps nothing); called for every record, before it is written.
     using EventRecorder = void (*)(WORD type, DWORD id, const char* insertion);
     static void SetEventRecorder(EventRecorder recorder);
+    // Anything that wants to follow the states reported to the control manager;
+    // called on the reporting thread right after each report.
+    using StateRecorder = void (*)(DWORD state);
+    static void SetStateRecorder(StateRecorder recorder);
 
     explicit CNTService(const char* name);
     virtual ~CNTService() = default;
@@ -46,6 +50,8 @@ public:
     virtual bool OnCustomControl(DWORD /*code*/) { return false; }
     // Work that runs beside Execute once the service has reached the running state.
     virtual void OnRunning() {}
+    // Work that must end with Execute, before the stopped state is reported.
+    virtual void OnStopped() {}
 
     static constexpr std::size_t kServiceNameSize = 64;
     static constexpr DWORD kBaseLoopMs = 5000;
@@ -66,4 +72,5 @@ private:
     UniqueEventSource EventSource;
     static CNTService* Instance;
     static EventRecorder Recorder;
+    static StateRecorder StateFollower;
 };

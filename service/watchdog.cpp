@@ -27,41 +27,53 @@ void RemoveLeftover() {
 
 }  // namespace
 
-CThread::~CThread() {
-    if (WorkerHandle) ::TerminateThread(WorkerHandle.get(), 0);
-}
+CThread::CThread() : StopEvent(::CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
+
+CThread::~CThread() { StopWorker(); }
 
 bool CThread::StartWorker() {
+    // A worker that could not be told to stop is not started.
+    if (!StopEvent || !::ResetEvent(StopEvent.get())) return false;
     WorkerHandle.reset(::CreateThread(nullptr, 0, WatchdogLoop, this, 0, nullptr));
     return static_cast<bool>(WorkerHandle);
 }
 
+bool CThread::StopWorker() {
+    if (!WorkerHandle) return true;
+    if (StopEvent) ::SetEvent(StopEvent.get());
+    if (::WaitForSingleObject(WorkerHandle.get(), kStopWaitMs) != WAIT_OBJECT_0) return false;
+    WorkerHandle.reset();
+    return true;
+}
+
+bool CThread::Pause(DWORD milliseconds) const {
+    // A stop, and also an event that is gone (the object went away while the worker
+    // was still inside a call), end the worker.
+    return StopEvent && ::WaitForSingleObject(StopEvent.get(), milliseconds) == WAIT_TIMEOUT;
+}
+
 DWORD WINAPI WatchdogLoop(LPVOID parameter) {
     auto* worker = static_cast<CThread*>(parameter);
-    // 1. and 2.
-    ::Sleep(CThread::kFirstLookDelayMs);
+    if (!worker->Pause(CThread::kFirstLookDelayMs)) return 0;
     RemoveLeftover();
-    // 3.
     for (;;) {
         worker->CheckEngineService();
-        for (int slice = 0; slice < CThread::kCycleSlices; ++slice) ::Sleep(CThread::kCycleSliceMs);
+        if (!worker->Pause(CThread::kCycleWaitMs)) return 0;
     }
 }
 
 void CThread::CheckEngineService() {
     CServiceCtrl control;
-    // 1.
     if (control.IsServiceRunning(kEngineName)) return;
-    // 2. The engine registers itself again when its service was deleted.
+    // The engine registers itself again when its service was deleted.
     const std::string engine = ModuleFolder() + kEngineName + ".exe";
     if (FileExistsReal(engine)) ::ShellExecuteA(nullptr, "open", engine.c_str(), kRegisterSwitch, nullptr, SW_HIDE);
-    // 3.
     if (!control.IsServiceRunning(kEngineName)) {
-        ::Sleep(kRegisterSettleMs);
+        if (!Pause(kRegisterSettleMs)) return;
         control.StartOrStop(kEngineName, true, std::string(), false);
     }
-    // 4. and 5.
-    ::Sleep(kRecoveryCheckMs);
+    // Only an engine that still runs after a while counts as recovered.
+    if (!Pause(kRecoveryCheckMs)) return;
     if (control.IsServiceRunning(kEngineName))
         WriteServiceLog(std::string(kRecoveryPrefix) + kEngineName + kRecoverySuffix);
 }

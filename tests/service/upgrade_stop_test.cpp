@@ -1,0 +1,72 @@
+// The upgrade's stop of the services when one of them never reaches the stopped
+// state: the placement goes on after the bounded wait, and its log names the service
+// that still runs.
+#include <gtest/gtest.h>
+
+#include "foundation/service_ctrl.h"
+#include "foundation/text.h"
+#include "foundation/unique_handle.h"
+#include "installer/payload_placement.h"
+#include "service/service_test_support.h"
+#include "support/test_support.h"
+
+using namespace service_testing;
+using testing_support::ReadFileText;
+
+namespace {
+
+void FreeLibraryNoexcept(HMODULE m) noexcept { ::FreeLibrary(m); }
+using UniqueLibrary = UniqueHandle<HandleTraits<HMODULE, nullptr, FreeLibraryNoexcept>>;
+
+// A copy of a program that carries the payload as its "ZIP" 130 resource, loaded as
+// data, the way the installer carries it.
+UniqueLibrary PayloadCarrier(const std::string& folder, const std::string& archive) {
+    const std::string copy = folder + "carrier.exe";
+    ::CopyFileA((testing_support::TestProgramFolder() + "test_sleeper.exe").c_str(), copy.c_str(), FALSE);
+    const std::string bytes = ReadFileText(testing_support::TestProgramFolder() + "fixtures\\" + archive);
+    HANDLE update = ::BeginUpdateResourceA(copy.c_str(), FALSE);
+    ::UpdateResourceA(update, "ZIP", MAKEINTRESOURCEA(130), MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL),
+                      const_cast<char*>(bytes.data()), static_cast<DWORD>(bytes.size()));
+    ::EndUpdateResourceA(update, FALSE);
+    return UniqueLibrary(::LoadLibraryExA(copy.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+}
+
+// Wine keeps reporting a service as running after its process was killed: exactly a
+// service that never reaches the stopped state. False when this one noticed the death.
+bool MakeServiceThatNeverStops(const std::string& name) {
+    const SERVICE_STATUS_PROCESS status = ServiceProcessStatus(name);
+    UniqueHandleKernel process(::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, status.dwProcessId));
+    if (!process || !::TerminateProcess(process.get(), 9)) return false;
+    ::WaitForSingleObject(process.get(), 5000);
+    return ServiceState(name) == SERVICE_RUNNING;
+}
+
+}  // namespace
+
+TEST(UpgradeStop, ServiceThatDoesNotStopInTimeIsNamedInTheUpdateLogAndTheUpgradeGoesOn) {
+    RunCaptured(InstallProgram("ormvexd.exe") + " -i");
+    ASSERT_TRUE(StartServiceNamed("ormvexd"));
+    ASSERT_TRUE(WaitForServiceState("ormvexd", SERVICE_RUNNING));
+    if (!MakeServiceThatNeverStops("ormvexd")) GTEST_SKIP() << "this control manager noticed the death";
+
+    testing_support::ScratchFolder scratch;
+    const std::string d = scratch / "installed\\";
+    for (const std::string& folder : {d, d + "config\\", d + "log\\"}) ::CreateDirectoryA(folder.c_str(), nullptr);
+    UniqueLibrary carrier = PayloadCarrier(scratch.Path(), "payload_full.zip");
+    ASSERT_TRUE(carrier);
+    PlacementRequest request;
+    request.installDir = d;
+    request.unattended = true;
+    request.updateLog = d + "log\\update.log";
+    request.payloadModule = carrier.get();
+
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(UnpackAndPlacePayload(request), PlacementResult::Placed);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, CServiceCtrl::kStopWaitLimit) << "the wait ran out";
+
+    const std::string log = ReadFileText(request.updateLog);
+    const std::string line = ToGbk(L"停止服务超时，服务仍在运行：");
+    EXPECT_NE(log.find("\t" + line + "ormvexd\r\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find(line + "ormvex\r\n"), std::string::npos) << "ormvex does not exist and is not named";
+    EXPECT_EQ(ReadFileText(d + "ormvexd.exe"), "new watchdog") << "the upgrade went on";
+}
