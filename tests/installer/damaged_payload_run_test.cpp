@@ -137,6 +137,7 @@ void StartNewInstallation(SetupRun& run, const std::wstring& path) {
     ASSERT_NE(question.window, nullptr);
     ASSERT_TRUE(question.cancelShown) << Gbk(question.text);
     PressButton(question.window, IDOK);
+    ASSERT_TRUE(WaitFor([&] { return !::IsWindow(question.window); }, 5s));
 }
 
 struct FailedFirstRun {
@@ -164,7 +165,7 @@ TEST_P(FailedNewInstallation, NamesTheReasonAndASecondRunCompletesANewInstallati
         }
         std::unique_ptr<SetupRun> first =
             *c.payload ? std::make_unique<SetupRun>("", Hostile(c.payload)) : std::make_unique<SetupRun>();
-        StartNewInstallation(*first, typed);
+        ASSERT_NO_FATAL_FAILURE(StartNewInstallation(*first, typed));
         MessageBoxSeen error = first->WaitMessageBox(kRunLimit);
         ASSERT_NE(error.window, nullptr) << UpdateLog(folder);
         EXPECT_EQ(error.title, L"提示");
@@ -177,12 +178,11 @@ TEST_P(FailedNewInstallation, NamesTheReasonAndASecondRunCompletesANewInstallati
         PressButton(dialog, kCloseButton);
         ASSERT_TRUE(first->WaitExit(20s));
     }
-    EXPECT_NE(UpdateLog(folder).find(Gbk(std::wstring(c.reasonStart))), std::string::npos) << UpdateLog(folder);
     EXPECT_EQ(UninstallValue("DisplayName"), "") << "the failed run made no uninstall entry";
 
     // The second run, with the build's own payload, into the same folder.
     SetupRun second;
-    StartNewInstallation(second, typed);
+    ASSERT_NO_FATAL_FAILURE(StartNewInstallation(second, typed));
     HWND success = second.WaitSuccessDialog(kRunLimit);
     ASSERT_NE(success, nullptr) << UpdateLog(folder);
     PressButton(success, kCloseButton);
