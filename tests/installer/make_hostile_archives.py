@@ -88,7 +88,7 @@ def with_faulty(family, case, bad_name, rest):
     """Writes <family>_<case>.zip with the faulty member bad_name among rest."""
     path = os.path.join(out, "%s_%s.zip" % (family, case))
     method = zipfile.ZIP_STORED if case == "stored_crc" else zipfile.ZIP_DEFLATED
-    if case == "encrypted":
+    if case in ("encrypted", "encrypted_stored"):
         # Info-ZIP encrypts what it adds with -P; the rest is added without a password.
         with tempfile.TemporaryDirectory() as tmp:
             bad_data = dict(rest)[bad_name]
@@ -97,7 +97,8 @@ def with_faulty(family, case, bad_name, rest):
             open(os.path.join(tmp, bad_name), "wb").write(bad_data)
             if os.path.exists(path):
                 os.remove(path)
-            subprocess.run(["zip", "-q", "-P", "secret", path, bad_name], cwd=tmp, check=True)
+            level = ["-0"] if case == "encrypted_stored" else []
+            subprocess.run(["zip", "-q"] + level + ["-P", "secret", path, bad_name], cwd=tmp, check=True)
             for n, d in plain:
                 full = os.path.join(tmp, n)
                 if n.endswith("/"):
@@ -124,7 +125,8 @@ def with_faulty(family, case, bad_name, rest):
         patch(path, bad_name, uncompressed=size * 2)
 
 
-FAULTS = ("stored_crc", "deflated_crc", "truncated", "encrypted", "longer_than_declared", "shorter_than_declared")
+FAULTS = ("stored_crc", "deflated_crc", "truncated", "encrypted", "encrypted_stored", "longer_than_declared",
+          "shorter_than_declared")
 for case in FAULTS + ("longer_than_declared_same_crc",):
     with_faulty("member", case, "bad.bin", [("good.txt", GOOD), ("bad.bin", BAD)])
 for case in FAULTS:

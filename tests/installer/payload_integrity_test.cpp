@@ -67,6 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MemberFault{"member_deflated_crc.zip", {Gbk(L"校验失败"), Gbk(L"数据损坏")}},
                       MemberFault{"member_truncated.zip", {Gbk(L"数据损坏"), Gbk(L"数据不完整")}},
                       MemberFault{"member_encrypted.zip", {Gbk(L"已加密")}},
+                      MemberFault{"member_encrypted_stored.zip", {Gbk(L"已加密")}},
                       MemberFault{"member_longer_than_declared.zip", {Gbk(L"校验失败"), Gbk(L"超出声明大小")}},
                       MemberFault{"member_shorter_than_declared.zip", {Gbk(L"数据不完整")}}),
     [](const ::testing::TestParamInfo<MemberFault>& info) {
@@ -190,7 +191,7 @@ TEST_P(DamagedEngineInAnUpgrade, LeavesTheOldProgramsAndSaysWhy) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, DamagedEngineInAnUpgrade,
                          ::testing::Values("stored_crc", "deflated_crc", "truncated", "encrypted",
-                                           "longer_than_declared", "shorter_than_declared"));
+                                           "encrypted_stored", "longer_than_declared", "shorter_than_declared"));
 
 TEST(PayloadIntegrity, DuplicateAndDeviceNamedMembersDoNotStopAnUpgrade) {
     struct Case {
