@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <regex>
 #include <string>
+#include <thread>
 
 #include "channel/standin_engine.h"
 #include "foundation/files.h"
@@ -73,6 +76,44 @@ TEST(DamagedPayloadUpgrade, OldEngineStaysAndRunsAndTheLogSaysWhy) {
     EXPECT_EQ(ReadFileText(folder + "ormvex.exe"), oldEngine) << "nothing damaged is placed";
     EXPECT_EQ(ServiceState("ormvex"), static_cast<DWORD>(SERVICE_RUNNING));
     EXPECT_EQ(EngineLocalUrl(folder), std::string("http://localhost:6689/") + kEntry);
+}
+
+// The watchdog is stopped before the engine, so that it cannot start the engine
+// again while its program is replaced.
+TEST(UpgradeOrder, WatchdogStopsBeforeTheEngine) {
+    testing_support::StandinEngine engine;
+    ASSERT_TRUE(engine.Start());
+    const std::string folder = engine.Folder();
+    ASSERT_EQ(testing_support::RunProgram(engine.Program() + " install " + kEntry, 20s), 0);
+    ASSERT_TRUE(WaitFor([&] { return FileExists(folder + "config\\cache.ini"); }, 10s));
+    WriteRecord(folder);
+    {
+        SetupRun first("update");  // registers and starts the watchdog beside the engine
+        ASSERT_TRUE(first.WaitExit(kRunLimit)) << UpdateLog(folder);
+    }
+    ASSERT_TRUE(WaitFor(BothServicesRunning, 30s));
+
+    using Clock = std::chrono::steady_clock;
+    std::atomic<bool> done{false};
+    Clock::time_point watchdogStopped{}, engineStopped{};
+    std::thread watcher([&] {
+        while (!done) {
+            const Clock::time_point now = Clock::now();
+            if (watchdogStopped == Clock::time_point{} && ServiceState("ormvexd") == SERVICE_STOPPED)
+                watchdogStopped = now;
+            if (engineStopped == Clock::time_point{} && ServiceState("ormvex") == SERVICE_STOPPED)
+                engineStopped = now;
+        }
+    });
+    SetupRun second("update");
+    const bool ended = second.WaitExit(kRunLimit);
+    done = true;
+    watcher.join();
+    ASSERT_TRUE(ended) << UpdateLog(folder);
+    ASSERT_NE(watchdogStopped, Clock::time_point{}) << "the watchdog was never seen stopped";
+    ASSERT_NE(engineStopped, Clock::time_point{}) << "the engine was never seen stopped";
+    EXPECT_LE(watchdogStopped, engineStopped);
+    EXPECT_TRUE(WaitFor(BothServicesRunning, 30s));
 }
 
 // S: is a real small volume; its free space is what the refusal is measured against.
