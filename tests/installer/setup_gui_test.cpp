@@ -109,9 +109,9 @@ std::string OpenedAddress() {
     return ReadFileText(kOpenedFile);
 }
 
-std::string RegistryText(const std::string& keyPath, const char* value) {
+std::string RegistryText(const std::string& keyPath, const char* value, REGSAM view = KEY_WOW64_64KEY) {
     HKEY key = nullptr;
-    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, KEY_QUERY_VALUE | KEY_WOW64_64KEY, &key) != ERROR_SUCCESS)
+    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, KEY_QUERY_VALUE | view, &key) != ERROR_SUCCESS)
         return std::string();
     UniqueHKey owned(key);
     char data[1024] = {};
@@ -430,7 +430,10 @@ TEST(SetupRuns, NewInstallationThroughTheWindows) {
         {"UninstallString", panel + " uninstall"},
     };
     for (const auto& [name, data] : values) EXPECT_EQ(RegistryText(uninstallKey, name), data) << name;
-    EXPECT_EQ(RegistryText(Unscrambled(scrambled::kRunKeyPath), "OrmVexPanel"), "\"" + panel + "\" -autorun");
+    // The autostart value stays in the installer's own view, where Windows reads the
+    // Run key of a 32-bit program (Wow6432Node) and of a 64-bit one.
+    const REGSAM ownView = sizeof(void*) == 4 ? KEY_WOW64_32KEY : KEY_WOW64_64KEY;
+    EXPECT_EQ(RegistryText(Unscrambled(scrambled::kRunKeyPath), "OrmVexPanel", ownView), "\"" + panel + "\" -autorun");
     // The links, read back through the shell.
     const std::string group = ProgramGroup();
     struct LinkCase {
