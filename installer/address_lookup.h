@@ -16,8 +16,9 @@ HttpAddress ParseHttpAddress(const std::wstring& address);
 // True when the network list service reports a connection to the internet.
 bool IsInternetConnected();
 
-// True when the request was sent, its headers read and a non-empty body received
-// (the status code is not looked at: an error page counts as an answer).
+// True when the request was sent, its headers read and a non-empty body of at most
+// 64 KiB received (the status code is not looked at: an error page counts as an
+// answer). A longer body is not read on: the result is false and the body empty.
 bool HttpGet(const std::wstring& address, std::string& body);
 
 // The local address with "://localhost" replaced by the public address, or empty.

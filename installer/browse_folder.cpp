@@ -11,6 +11,7 @@
 namespace {
 constexpr std::size_t kPathBufferSize = MAX_PATH;
 constexpr UINT kBrowseFlags = BIF_NEWDIALOGSTYLE | BIF_EDITBOX;  // 0x50
+constexpr UINT kBrowseFlagsWithoutApartment = BIF_EDITBOX;
 }  // namespace
 
 CBrowseFolder::CBrowseFolder() : m_pszPath(new char[kPathBufferSize]()) {}
@@ -23,6 +24,10 @@ int CALLBACK CBrowseFolder::BrowseCallback(HWND window, UINT message, LPARAM, LP
 }
 
 int CBrowseFolder::Browse(const std::string& startPath, HWND owner) {
+    // The new dialog style needs an apartment-threaded COM on the calling thread. A
+    // thread that runs COM in the other mode gets the older style, which works there.
+    ComInit com(COINIT_APARTMENTTHREADED);
+    const UINT flags = com.Succeeded() ? kBrowseFlags : kBrowseFlagsWithoutApartment;
     // 1. The shell's allocator frees the chosen item.
     ComPtr<IMalloc> allocator;
     if (FAILED(::SHGetMalloc(allocator.Put()))) return -1;
@@ -36,7 +41,7 @@ int CBrowseFolder::Browse(const std::string& startPath, HWND owner) {
     info.pidlRoot = nullptr;
     info.pszDisplayName = nullptr;
     info.lpszTitle = title.c_str();
-    info.ulFlags = kBrowseFlags;
+    info.ulFlags = flags;
     info.lpfn = &CBrowseFolder::BrowseCallback;
     info.lParam = reinterpret_cast<LPARAM>(m_pszPath.get());
     LPITEMIDLIST chosen = ::SHBrowseForFolderA(&info);

@@ -57,7 +57,10 @@ BOOL CDialogSucc::OnInitDialog() {
     return TRUE;
 }
 
-bool CDialogSucc::OnCommand(UINT id, UINT, HWND) {
+bool CDialogSucc::OnCommand(UINT id, UINT code, HWND control) {
+    // A double click on the open or copy area sends its click and then a double-click
+    // notification: only the click acts.
+    if (control && code != BN_CLICKED) return true;
     switch (id) {
         case IDOK:
         case IDC_OPEN_PANEL: OpenPanel(); return true;

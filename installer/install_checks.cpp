@@ -5,6 +5,7 @@
 #include "foundation/product.h"
 #include "foundation/text.h"
 #include "installer/install_mode.h"
+#include "installer/install_pending.h"
 
 namespace {
 constexpr std::size_t kProductFolderDigits = 4;
@@ -52,7 +53,8 @@ EarlierInstallation ExamineEarlierInstallation() {
     cache.SetFile(FileInFolder(folder, "config\\cache.ini"));
     found.version = cache.ReadString("curr_version", UpperCopy(kProductTag));
     found.acceptable = found.version == kProductVersion || IsNewerVersion(kProductVersion, found.version);
-    found.upgrade = found.acceptable && !found.version.empty() && EngineProgramThere(folder);
+    found.upgrade = found.acceptable && !found.version.empty() && EngineProgramThere(folder) &&
+                    !IsNewInstallationPending(folder);
     return found;
 }
 

@@ -13,6 +13,8 @@
 #include "installer/address_lookup.h"
 #include "installer/firewall_rule.h"
 #include "installer/folder_permissions.h"
+#include "installer/install_pending.h"
+#include "installer/local_address.h"
 #include "installer/payload_placement.h"
 #include "installer/uninstall_entry.h"
 
@@ -25,7 +27,7 @@ constexpr DWORD kBeforeSecondStartsMs = 1000;
 constexpr DWORD kBetweenServiceStartsMs = 100;
 constexpr char kLocalAddressBase[] = "http://localhost:6689/";
 
-void OpenHidden(const std::string& program, const char* parameters, int show) {
+void ShellOpen(const std::string& program, const char* parameters, int show) {
     ::ShellExecuteA(nullptr, "open", program.c_str(), parameters, nullptr, show);
 }
 
@@ -33,7 +35,8 @@ void OpenHidden(const std::string& program, const char* parameters, int show) {
 
 std::string InstallResultLine(bool upgrade) { return upgrade ? ToGbk(L"升级完成！") : ToGbk(L"安装完成！"); }
 
-bool DoInstall(const InstallInputs& inputs, const InstallUi& ui, InstallAddresses& addresses) {
+bool DoInstall(const InstallInputs& inputs, const InstallUi& ui, InstallAddresses& addresses,
+               std::string* failureReason) {
     std::string logFolder = inputs.logFolder;
     if (!logFolder.empty() && logFolder.back() != '\\') logFolder += '\\';
     const std::string updateLog = logFolder + "log\\update.log";
@@ -55,15 +58,20 @@ bool DoInstall(const InstallInputs& inputs, const InstallUi& ui, InstallAddresse
     // 3. The log folder.
     if (!PathExistsReal(d + "log\\", true)) CreateFolderPath(d + "log\\");
 
-    // 4. The payload. A placement that left a program file old is a failed run, not a
-    // finished upgrade: the log says which file, and running the installer again
-    // repairs it.
+    // A new installation stays one until it has once succeeded, even when a failed
+    // run leaves the engine's program in the folder.
+    if (!inputs.upgrade) MarkNewInstallationPending(d);
+
+    // 4. The payload. A placement that left a program file old or missing is a failed
+    // run, not a finished one: the log and the user learn why, and running the
+    // installer again repairs it.
     PlacementRequest placement;
     placement.installDir = d;
     placement.unattended = inputs.unattended;
     placement.updateLog = updateLog;
     placement.payloadModule = inputs.payloadModule;
     placement.showError = ui.showError;
+    placement.failureReason = failureReason;
     if (UnpackAndPlacePayload(placement) != PlacementResult::Placed) return false;
 
     // 5. A new installation: the engine sets itself up under a new entry path.
@@ -77,8 +85,8 @@ bool DoInstall(const InstallInputs& inputs, const InstallUi& ui, InstallAddresse
     }
 
     // 6. Each program registers its own service.
-    OpenHidden(engine, "/i", SW_HIDE);
-    OpenHidden(d + "ormvexd.exe", "/i", SW_HIDE);
+    ShellOpen(engine, "/i", SW_HIDE);
+    ShellOpen(d + "ormvexd.exe", "/i", SW_HIDE);
     ::Sleep(kAfterServiceRegistrationMs);
 
     // 7. Restart on failure.
@@ -97,6 +105,9 @@ bool DoInstall(const InstallInputs& inputs, const InstallUi& ui, InstallAddresse
     if (!inputs.unattended && addresses.local.empty()) {
         ::Sleep(kBeforeAddressQueryMs);
         addresses.local = TextBetween(RunEngineQuery("getentrylocalurl", d), "<entry>", "</entry>");
+        // The answer file lies in a folder any local program can write to: only the
+        // engine's own kind of address is taken, since it is later opened by the shell.
+        if (!IsLocalHttpAddress(addresses.local)) addresses.local.clear();
     }
 
     // 10. The address reachable from other machines.
@@ -108,7 +119,7 @@ bool DoInstall(const InstallInputs& inputs, const InstallUi& ui, InstallAddresse
 
     // 12. The panel and the firewall rule, when someone is watching.
     if (!inputs.unattended) {
-        OpenHidden(panel, "autorun", SW_SHOWNOACTIVATE);
+        ShellOpen(panel, "autorun", SW_SHOWNA);
         OpenPanelPortInFirewall();
     }
 
@@ -117,6 +128,9 @@ bool DoInstall(const InstallInputs& inputs, const InstallUi& ui, InstallAddresse
     const std::string resultLine = InstallResultLine(inputs.upgrade);
     services.StartOrStop(kEngineServiceName, true, std::string(), false);
     services.StartOrStop(kWatchdogServiceName, true, std::string(), false);
+
+    // The installation has succeeded once: from now on the folder is upgraded.
+    if (!inputs.upgrade) ClearNewInstallationPending(d);
 
     // 15. The end: a log line, or the success dialog.
     if (inputs.unattended) {

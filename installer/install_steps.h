@@ -30,7 +30,10 @@ struct InstallAddresses {
     std::string publicAddress;
 };
 
-bool DoInstall(const InstallInputs& inputs, const InstallUi& ui, InstallAddresses& addresses);
+// failureReason, when given, receives why a failed run failed (the line that went to
+// the update log, or the text that was shown).
+bool DoInstall(const InstallInputs& inputs, const InstallUi& ui, InstallAddresses& addresses,
+               std::string* failureReason = nullptr);
 
 // The result line of a run: "升级完成！" for an upgrade.
 std::string InstallResultLine(bool upgrade);

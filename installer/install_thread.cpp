@@ -8,10 +8,11 @@
 namespace {
 constexpr int kRunning = 1, kFailed = 2, kSucceeded = 3;
 
-InstallUi WorkerUi(HWND setupDialog) {
+InstallUi WorkerUi(HWND setupDialog, CInstallRun& run) {
     InstallUi ui;
-    ui.showError = [](const std::string& text) {
+    ui.showError = [&run](const std::string& text) {
         ShowSetupMessage(nullptr, CDialogMsg::kError, false, ToGbk(L"提示"), text);
+        run.errorShown = true;
     };
     ui.hideSetupWindow = [setupDialog] { ::PostMessageW(setupDialog, kHideSetupMessage, 0, 0); };
     ui.runSuccessDialog = [](const std::string& localAddress, const std::string& publicAddress) {
@@ -28,7 +29,7 @@ DWORD WINAPI InstallThreadProc(LPVOID argument) {
     run.m_bBusy = 1;
     run.m_nState = kRunning;
     InstallAddresses addresses;
-    const bool done = DoInstall(run.inputs, WorkerUi(run.setupDialog), addresses);
+    const bool done = DoInstall(run.inputs, WorkerUi(run.setupDialog, run), addresses, &run.failureReason);
     run.m_nState = done ? kSucceeded : kFailed;
     run.m_bBusy = 0;
     return 0;

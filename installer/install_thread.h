@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
 
 #include "installer/install_steps.h"
 
@@ -17,6 +18,10 @@ struct CInstallRun {
     HWND setupDialog = nullptr;
     std::atomic<int> m_nState{0};  // 1 running, 2 failed, 3 succeeded
     std::atomic<int> m_bBusy{0};   // 1 while the worker runs
+    // Written by the worker before it sets m_nState to 2, read by the dialog after it
+    // saw that: why the run failed, and whether a box of the run showed it already.
+    std::string failureReason;
+    std::atomic<bool> errorShown{false};
 };
 
 // The thread entry; `argument` is a heap-held std::shared_ptr<CInstallRun>, which the

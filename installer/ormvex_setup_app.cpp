@@ -8,6 +8,7 @@
 
 namespace {
 constexpr DWORD kCommonControlClasses = 0xFF;  // ICC_WIN95_CLASSES
+constexpr UINT kInterruptedExitCode = IDCANCEL;
 
 COrmVexSetupApp theApp;
 }  // namespace
@@ -24,6 +25,11 @@ BOOL COrmVexSetupApp::InitInstance() {
     {
         COrmVexSetupDlg dialog;
         dialog.DoModal();
+        // Interrupted by the user: the worker is ended with the process where it
+        // stands, before the dialog and the program's globals are destroyed under it.
+        // No detach code of any library runs, so a lock the worker held cannot stop
+        // the end either.
+        if (dialog.WorkerRunning()) ::TerminateProcess(::GetCurrentProcess(), kInterruptedExitCode);
     }
     return FALSE;
 }

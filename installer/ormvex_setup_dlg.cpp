@@ -11,6 +11,7 @@
 #include "installer/dialog_msg.h"
 #include "installer/install_checks.h"
 #include "installer/install_mode.h"
+#include "installer/install_pending.h"
 #include "installer/setup_values.h"
 #include "resources/installer/resource.h"
 
@@ -180,7 +181,8 @@ void COrmVexSetupDlg::StartInstall() {
     // 7. The confirmation.
     if (!confirmed) {
         const bool engineThere = EngineProgramThere(path);
-        if (engineThere) upgrade = true;
+        // A new installation that failed half-way stays new until it once succeeds.
+        if (engineThere && !IsNewInstallationPending(path)) upgrade = true;
         if (Tell(CDialogMsg::kQuestion, true, InstallQuestion(path, engineThere)) != IDOK) return Abort();
     }
     // 8. The status line.
@@ -250,7 +252,12 @@ void COrmVexSetupDlg::SuperviseWorker() {
         SetStatus(L"执行失败！");
         EnableInputs(true);
         ::KillTimer(m_hWnd, kSuperviseTimer);
-        if (m_bUnattended) EndDialog(IDCANCEL);
+        if (m_bUnattended) return EndDialog(IDCANCEL);
+        // The reason went to the update log; the user sees it here unless a box of
+        // the run has shown it already.
+        if (!m_run->errorShown && !m_run->failureReason.empty())
+            ShowSetupMessage(m_hWnd, CDialogMsg::kError, false, ToGbk(L"提示"),
+                             ToGbk(L"执行失败：") + m_run->failureReason);
     }
 }
 
@@ -298,7 +305,10 @@ LRESULT COrmVexSetupDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
     return CDialogEx::WindowProc(message, wParam, lParam);
 }
 
-bool COrmVexSetupDlg::OnCommand(UINT id, UINT, HWND) {
+bool COrmVexSetupDlg::OnCommand(UINT id, UINT code, HWND control) {
+    // A double click on a tick box or a link sends its click and then a double-click
+    // notification: only the click acts.
+    if (control && code != BN_CLICKED) return true;
     switch (id) {
         case IDOK: StartInstall(); return true;
         case IDCANCEL:

@@ -23,6 +23,10 @@ public:
     int m_bAgree = 0;
     int m_bDesktopLink = 1;
 
+    // True while the worker of a run is still at work (the user ended the dialog
+    // through the interrupt question).
+    bool WorkerRunning() const { return Busy() != 0; }
+
 protected:
     void DoDataExchange(CDataExchange* exchange) override;
     BOOL OnInitDialog() override;

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <set>
 #include <vector>
 
 #include "foundation/files.h"
@@ -14,7 +15,8 @@
 namespace {
 
 constexpr std::size_t kReadChunk = 256 * 1024;
-constexpr unsigned long kUtf8NameFlag = 1u << 11;  // general-purpose bit 11: the name is UTF-8
+constexpr unsigned long kUtf8NameFlag = 1u << 11;   // general-purpose bit 11: the name is UTF-8
+constexpr unsigned long kEncryptedFlag = 1u << 0;   // general-purpose bit 0: the data is encrypted
 
 struct ZipCloser {
     using pointer = unzFile;
@@ -53,24 +55,74 @@ UniqueFile CreateForWriting(const std::string& path) {
     return file;
 }
 
-// Copies the current member into path; false when it could not be written whole.
-bool WriteCurrentMember(unzFile zip, const std::string& path, unsigned long dosDate, std::vector<char>& buffer) {
-    if (unzOpenCurrentFile(zip) != UNZ_OK) return false;
-    ScopeExit closeMember([zip] { unzCloseCurrentFile(zip); });
-    UniqueFile file = CreateForWriting(path);
-    if (!file) return false;
-    while (true) {
-        const int read = unzReadCurrentFile(zip, buffer.data(), static_cast<unsigned>(buffer.size()));
-        if (read < 0) return false;
-        if (read == 0) break;
-        DWORD written = 0;
-        if (!::WriteFile(file.get(), buffer.data(), static_cast<DWORD>(read), &written, nullptr) ||
-            written != static_cast<DWORD>(read))
-            return false;
+std::string Gbk(const wchar_t* text) { return ToGbk(text); }
+
+// Copies the current member into path. Empty on success; otherwise the reason, and
+// nothing of the member is left at path.
+std::string WriteCurrentMember(unzFile zip, const std::string& path, const unz_file_info64& info,
+                               std::vector<char>& buffer) {
+    if (info.flag & kEncryptedFlag) return Gbk(L"已加密");
+    if (unzOpenCurrentFile(zip) != UNZ_OK) return Gbk(L"无法读取");
+    bool closed = false;
+    ScopeExit closeMember([zip, &closed] {
+        if (!closed) unzCloseCurrentFile(zip);
+    });
+    std::string reason;
+    {
+        UniqueFile file = CreateForWriting(path);
+        if (!file) return Gbk(L"无法写入");
+        std::uint64_t written = 0;
+        while (reason.empty()) {
+            const int read = unzReadCurrentFile(zip, buffer.data(), static_cast<unsigned>(buffer.size()));
+            if (read < 0) {
+                reason = read == UNZ_CRCERROR ? Gbk(L"校验失败") : Gbk(L"数据损坏");
+                break;
+            }
+            if (read == 0) break;
+            written += static_cast<unsigned>(read);
+            // minizip stops at the declared size itself; this guard keeps that promise
+            // whatever the library does with a member that inflates further.
+            if (written > info.uncompressed_size) {
+                reason = Gbk(L"超出声明大小");
+                break;
+            }
+            DWORD done = 0;
+            if (!::WriteFile(file.get(), buffer.data(), static_cast<DWORD>(read), &done, nullptr) ||
+                done != static_cast<DWORD>(read))
+                reason = Gbk(L"无法写入");
+        }
+        // A cut member ends early without an error from the reads, and its CRC is
+        // only checked once all declared bytes came, so both are tested here.
+        if (reason.empty() && written != info.uncompressed_size) reason = Gbk(L"数据不完整");
+        closed = true;
+        if (unzCloseCurrentFile(zip) != UNZ_OK && reason.empty()) reason = Gbk(L"校验失败");
+        if (reason.empty()) {
+            const FILETIME time = ArchiveTime(info.dosDate);
+            ::SetFileTime(file.get(), nullptr, nullptr, &time);
+            return reason;
+        }
     }
-    const FILETIME time = ArchiveTime(dosDate);
-    ::SetFileTime(file.get(), nullptr, nullptr, &time);
-    return true;
+    ::DeleteFileA(path.c_str());
+    return reason;
+}
+
+// A device name in one path segment: the part before the first dot, blanks at its
+// end ignored, compared without letter case.
+bool IsDeviceName(const std::string& segment) {
+    std::string base = LowerCopy(segment.substr(0, segment.find('.')));
+    while (!base.empty() && base.back() == ' ') base.pop_back();
+    static const char* const kDevices[] = {"con", "prn", "aux", "nul", "conin$", "conout$", "clock$"};
+    for (const char* device : kDevices)
+        if (base == device) return true;
+    // COM0 to COM9 and LPT0 to LPT9.
+    return base.size() == 4 && (base.rfind("com", 0) == 0 || base.rfind("lpt", 0) == 0) &&
+           base[3] >= '0' && base[3] <= '9';
+}
+
+std::uint64_t FreeBytesOf(const std::string& folder) {
+    ULARGE_INTEGER available{};
+    if (!::GetDiskFreeSpaceExA(folder.c_str(), &available, nullptr, nullptr)) return 0;
+    return available.QuadPart;
 }
 
 }  // namespace
@@ -103,6 +155,33 @@ std::string SanitizeMemberName(const std::string& name) {
     return clean;
 }
 
+bool IsUnsafeMemberPath(const std::string& relativePath) {
+    std::string segment;
+    for (size_t i = 0; i <= relativePath.size(); ++i) {
+        const bool end = i == relativePath.size() || relativePath[i] == '\\';
+        if (!end) {
+            const unsigned char c = static_cast<unsigned char>(relativePath[i]);
+            // A lead byte of the system code page takes the next byte with it: that one
+            // may look like "\" or ":" without being one.
+            if (::IsDBCSLeadByte(c) && i + 1 < relativePath.size()) {
+                segment += relativePath[i];
+                segment += relativePath[++i];
+                continue;
+            }
+            if (c < 0x20 || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' || c == '|' ||
+                c == '/')
+                return true;
+            segment += relativePath[i];
+            continue;
+        }
+        if (segment.empty()) return true;
+        if (segment.back() == '.' || segment.back() == ' ') return true;
+        if (IsDeviceName(segment)) return true;
+        segment.clear();
+    }
+    return false;
+}
+
 UnpackResult UnpackArchive(const std::string& archivePath, const std::string& baseFolder) {
     UnpackResult result;
     std::string base = baseFolder;
@@ -118,9 +197,30 @@ UnpackResult UnpackArchive(const std::string& archivePath, const std::string& ba
     if (unzGetGlobalInfo64(zip.get(), &global) != UNZ_OK) return result;
     result.opened = true;
 
+    // What the archive says it will need, against what the volume has, before the
+    // first byte is written: a payload that cannot fit leaves no partial files.
+    int status = unzGoToFirstFile(zip.get());
+    for (ZPOS64_T i = 0; i < global.number_entry && status == UNZ_OK; ++i, status = unzGoToNextFile(zip.get())) {
+        unz_file_info64 info{};
+        if (unzGetCurrentFileInfo64(zip.get(), &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) break;
+        result.declaredBytes += info.uncompressed_size;
+    }
+    result.freeBytes = FreeBytesOf(base);
+    if (result.declaredBytes + kFreeSpaceMargin > result.freeBytes) {
+        result.spaceRefused = true;
+        return result;
+    }
+
     std::vector<char> buffer(kReadChunk);
     std::string lastFolder;  // most members share their folder with the one before
-    int status = unzGoToFirstFile(zip.get());
+    // Lower-cased paths already taken: the first member of a name wins, so a later one
+    // can never replace a member that was written (and checked) before it.
+    std::set<std::string> taken;
+    auto reject = [&result](const std::string& name, const std::string& reason) {
+        result.rejected.push_back({name, reason});
+        ++result.membersSkipped;
+    };
+    status = unzGoToFirstFile(zip.get());
     for (ZPOS64_T i = 0; i < global.number_entry && status == UNZ_OK; ++i, status = unzGoToNextFile(zip.get())) {
         unz_file_info64 info{};
         char raw[MAX_PATH * 2] = {};
@@ -128,6 +228,10 @@ UnpackResult UnpackArchive(const std::string& archivePath, const std::string& ba
         const std::string rawName = NameInSystemCodePage(raw, info.flag);
         const std::string relative = SanitizeMemberName(rawName);
         if (relative.empty()) continue;
+        if (IsUnsafeMemberPath(relative)) {
+            reject(rawName, Gbk(L"文件名无效"));
+            continue;
+        }
         const std::string path = base + relative;
         const bool isFolder = IsSeparator(rawName.back());
         const std::string folder = isFolder ? path : path.substr(0, path.find_last_of('\\'));
@@ -136,10 +240,15 @@ UnpackResult UnpackArchive(const std::string& archivePath, const std::string& ba
             lastFolder = folder;
         }
         if (isFolder) continue;
-        if (WriteCurrentMember(zip.get(), path, info.dosDate, buffer)) {
+        if (!taken.insert(LowerCopy(relative)).second) {
+            reject(rawName, Gbk(L"名称重复"));
+            continue;
+        }
+        const std::string reason = WriteCurrentMember(zip.get(), path, info, buffer);
+        if (reason.empty()) {
             ++result.filesWritten;
         } else {
-            ++result.membersSkipped;
+            reject(rawName, reason);
         }
     }
     return result;

@@ -1,20 +1,46 @@
 // Unpacking the payload archive below a base folder with minizip.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 // Turns an archive member name into a relative path that cannot leave the base folder:
 // without a drive prefix, without leading slashes, without anything up to the last
 // ".." segment, with backslashes only. Empty when nothing usable is left.
 std::string SanitizeMemberName(const std::string& name);
 
-struct UnpackResult {
-    bool opened = false;           // false: the archive could not be opened or read
-    std::size_t filesWritten = 0;
-    std::size_t membersSkipped = 0;
+// True when Windows would take the (sanitized) path for something else than a plain
+// file: a device name in any segment ("CON", "nul.txt", "COM1", "LPT1.log", ...), a
+// stream (any ":"), characters no file name may hold, or a segment ending in a dot or
+// a blank (which the system drops, so that the name would meet another one).
+bool IsUnsafeMemberPath(const std::string& relativePath);
+
+// A member that was not written, and why (a GBK text for the update log).
+struct RejectedMember {
+    std::string name;
+    std::string reason;
 };
 
+struct UnpackResult {
+    bool opened = false;           // false: the archive could not be opened or read
+    bool spaceRefused = false;     // the declared sizes do not fit the base folder's volume; nothing written
+    std::uint64_t declaredBytes = 0;  // sum of the members' declared sizes
+    std::uint64_t freeBytes = 0;      // free space of the base folder's volume before unpacking
+    std::size_t filesWritten = 0;
+    std::size_t membersSkipped = 0;
+    std::vector<RejectedMember> rejected;  // each also counted in membersSkipped
+};
+
+// Room kept free beyond the declared sizes: the update log, the upgrade batch and the
+// file system's own bookkeeping still need a little space after unpacking.
+constexpr std::uint64_t kFreeSpaceMargin = 8ull * 1024 * 1024;
+
 // Writes every member below baseFolder (folders created as needed, existing files
-// overwritten, each file gets the time recorded in the archive). A member that cannot
-// be written is skipped; one whose entry cannot be read ends the loop.
+// overwritten, each file gets the time recorded in the archive). Nothing is written
+// when the declared sizes and the margin exceed the free space. Only whole, intact
+// members stay: one that is encrypted, damaged (its CRC or its length does not match
+// what the archive declares), unreadable, unwritable, unsafely named or a later
+// duplicate of a name is removed again and listed as rejected. One whose entry cannot
+// be read ends the loop.
 UnpackResult UnpackArchive(const std::string& archivePath, const std::string& baseFolder);

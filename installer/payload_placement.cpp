@@ -8,6 +8,7 @@
 #include "foundation/scramble.h"
 #include "foundation/service_ctrl.h"
 #include "foundation/text.h"
+#include "foundation/unique_handle.h"
 #include "foundation/wow64_fs_guard.h"
 #include "installer/payload_archive.h"
 
@@ -23,43 +24,89 @@ constexpr DWORD kAfterTreeCopyMs = 300;
 constexpr DWORD kBeforeBatchMs = 200;
 constexpr DWORD kBetweenServiceStartsMs = 100;
 constexpr DWORD kBeforeStagingDeleteMs = 300;
+// A deleted leftover may stay in the way until the last handle to it closes.
+constexpr DWORD kAfterLeftoverDeleteMs = 100;
+constexpr std::uint64_t kMebibyte = 1024 * 1024;
 
 const char* const kProgramFiles[] = {"ormvex.exe", "ormvexd.exe", "OrmVexPanel.exe", "update.exe"};
 const char* const kKeptWhenPresent[] = {"readme.txt", "sqlite3.dll"};
+// Placed by their own rules, never by the generic copy, whatever happened to them before.
+const char* const kOwnRules[] = {"http", "config"};
+
+bool Rename(const std::string& from, const std::string& to, DWORD flags = 0) {
+    RedirectionOff redirection;
+    return ::MoveFileExA(from.c_str(), to.c_str(), flags) != 0;
+}
+
+// Moves every file of the staged folder over the same place below target, creating
+// folders as needed and replacing files that exist: the same result as copying the
+// tree over, without copying a byte (the staging folder lies below the installation
+// folder, on the same volume). Stops at the first file it cannot move; what is left
+// in the staged folder is then exactly what still has to be placed.
+bool MergeByRenames(const std::string& stagedFolder, const std::string& targetFolder) {
+    if (!CreateFolderPath(targetFolder)) return false;
+    std::vector<std::string> names;
+    ListFolderNames("", names, stagedFolder);
+    for (const std::string& name : names) {
+        const std::string from = stagedFolder + name;
+        const std::string to = targetFolder + name;
+        if (PathExistsReal(from, true)) {
+            if (PathExistsReal(to, false) && !PathExistsReal(to, true)) return false;  // a file in the way
+            if (!PathExistsReal(to, false) && Rename(from, to)) continue;
+            if (!MergeByRenames(from + "\\", to + "\\")) return false;
+            continue;
+        }
+        if (Rename(from, to, MOVEFILE_REPLACE_EXISTING)) continue;
+        ::SetFileAttributesA(to.c_str(), FILE_ATTRIBUTE_NORMAL);  // an old read-only copy
+        if (!Rename(from, to, MOVEFILE_REPLACE_EXISTING)) return false;
+    }
+    return true;
+}
 
 class Placement {
 public:
     explicit Placement(const PlacementRequest& request) : r_(request) {}
 
     PlacementResult Run() {
-        // 1. The staging folder.
+        // The staging folder.
         const std::string staging = StagingFolder(r_.installDir);
         if (!CreateFolderPath(staging) || !PathExistsReal(staging, true)) {
             Refuse(ToGbk(L"创建临时目录失败：") + staging, ToGbk(L"创建临时目录失败：") + staging);
             return PlacementResult::Failed;
         }
-        // 2. to 4. The payload, written out and unpacked.
+        // The payload, written out and unpacked.
         const std::string archive = staging + "src.zip";
         if (!WritePayload(archive)) return PlacementResult::Failed;
         ::Sleep(kAroundUnpackMs);
-        const bool unpacked = UnpackArchive(archive, staging).opened;
+        const UnpackResult unpacked = UnpackArchive(archive, staging);
         ::Sleep(kAroundUnpackMs);
         DeleteFileForce(archive);
-        if (!unpacked) {
+        if (!unpacked.opened) {
             Refuse(ToGbk(L"释放资源文件失败！"), ToGbk(L"释放资源文件失败，请重新下载安装包！"));
             return PlacementResult::Failed;
         }
-        // 5. A running panel quits so that its program file is free.
+        if (unpacked.spaceRefused) {
+            // Downloading the package again would not help here: the line says what would.
+            const std::string text = SpaceRefusal(unpacked);
+            Refuse(text, text);
+            if (r_.unattended) Log(ToGbk(L"释放资源文件失败！"));
+            return PlacementResult::Failed;
+        }
+        // Members that did not come out whole were removed; the log names each.
+        for (const RejectedMember& member : unpacked.rejected)
+            Log(ToGbk(L"安装包文件无效：") + member.name + ToGbk(L"（") + member.reason + ToGbk(L"）"));
+        // A running panel quits so that its program file is free.
         WriteTextFile(r_.installDir + "config\\quitpanel.txt", true, true, NowSecondsText());
-        // 6. and 7. Placement, only with every program file present.
+        // Placement, only with every program file present.
         bool complete = true;
         if (HasEveryProgram(staging)) {
             complete = PlaceFiles(staging);
         } else {
             Log(ToGbk(L"文件缺失，无法升级！"));
+            Reason(ToGbk(L"文件缺失，无法升级！"));
             complete = false;
         }
-        // 8. The staging folder goes.
+        // The staging folder goes.
         ::Sleep(kBeforeStagingDeleteMs);
         COrmFile().DeleteTree(staging);
         return complete ? PlacementResult::Placed : PlacementResult::Incomplete;
@@ -68,13 +115,27 @@ public:
 private:
     void Log(const std::string& line) const { WriteUpdateLog(line, r_.updateLog); }
 
+    // The first reason of a run is the one the user needs; later ones follow from it.
+    void Reason(const std::string& text) const {
+        if (r_.failureReason && r_.failureReason->empty()) *r_.failureReason = text;
+    }
+
     // Unattended runs log what interactive runs show.
     void Refuse(const std::string& logText, const std::string& shownText) const {
         if (r_.unattended) {
             Log(logText);
-        } else if (r_.showError) {
-            r_.showError(shownText);
+            Reason(logText);
+        } else {
+            if (r_.showError) r_.showError(shownText);
+            Reason(shownText);
         }
+    }
+
+    std::string SpaceRefusal(const UnpackResult& unpacked) const {
+        const std::uint64_t needed = (unpacked.declaredBytes + kFreeSpaceMargin + kMebibyte - 1) / kMebibyte;
+        const std::uint64_t free = unpacked.freeBytes / kMebibyte;
+        return ToGbk(L"磁盘空间不足：安装需要") + std::to_string(needed) + ToGbk(L" MB，") +
+               r_.installDir.substr(0, 2) + ToGbk(L" 可用") + std::to_string(free) + " MB";
     }
 
     bool WritePayload(const std::string& archive) const {
@@ -99,17 +160,28 @@ private:
         return true;
     }
 
-    // Puts the staged entry into the folder: moved when nothing of its name is there
-    // yet (the staging folder is on the same volume, and the shell copies and deletes
-    // trees of small files slowly), merged by copying over what exists otherwise.
-    static bool PlaceInto(const std::string& staging, const std::string& name, const std::string& folder) {
+    // Puts the staged entry into the folder by renames (the staging folder is on the
+    // same volume, and copying and deleting trees of small files is slow); what cannot
+    // be renamed is copied over what exists. The error number of the failure, 0 when
+    // placed.
+    static DWORD PlaceInto(const std::string& staging, const std::string& name, const std::string& folder) {
         const std::string source = staging + name;
-        if (!PathExistsReal(source, false)) return false;
-        if (!PathExistsReal(folder + name, false)) {
-            RedirectionOff redirection;
-            if (::MoveFileExA(source.c_str(), (folder + name).c_str(), 0)) return true;
+        const std::string target = folder + name;
+        if (!PathExistsReal(source, false)) return ERROR_FILE_NOT_FOUND;
+        if (!PathExistsReal(target, false) && Rename(source, target)) return 0;
+        if (PathExistsReal(source, true)) {
+            if (MergeByRenames(source + "\\", target + "\\")) return 0;
+            const DWORD renameError = ::GetLastError();
+            if (COrmFile().CopyTree(source, folder)) return 0;
+            return renameError ? renameError : ERROR_GEN_FAILURE;
         }
-        return COrmFile().CopyTree(source, folder) != 0;
+        // A single file is copied by hand: the shell reports success for a file it
+        // could not overwrite (one held open by another program, for instance).
+        if (Rename(source, target, MOVEFILE_REPLACE_EXISTING)) return 0;
+        ::SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);  // an old read-only copy
+        if (COrmFile().CopyFileBytes(source, target)) return 0;
+        const DWORD error = ::GetLastError();
+        return error ? error : ERROR_GEN_FAILURE;
     }
 
     static bool HasEveryProgram(const std::string& staging) {
@@ -123,21 +195,23 @@ private:
         COrmFile files;
         CServiceCtrl services;
         const std::string& d = r_.installDir;
-        // 6.1 The watchdog first, so that it does not start the engine again meanwhile.
-        //     A service that does not stop in time is named in the log: the upgrade
-        //     goes on, and its old program may stay loaded.
+        // The watchdog first, so that it does not start the engine again meanwhile. A
+        // service that does not stop in time is named in the log: the upgrade goes on,
+        // and its old program may stay loaded.
         for (const char* service : {"ormvexd", "ormvex"})
             if (services.StartOrStop(service, false, std::string(), false) == CServiceCtrl::kStopTimedOut)
                 Log(ToGbk(L"停止服务超时，服务仍在运行：") + service);
-        // 6.2 Programs, in place even while they still run.
+        // Programs, in place even while they still run.
         bool replaced = true;
         for (const char* program : kProgramFiles) {
-            if (!files.ReplaceFile(staging + program, d + program)) {
-                Log(ToGbk(L"Copy失败：") + d + program + ToGbk(L"：") + UIntText(::GetLastError()));
+            if (const DWORD error = PlaceProgram(staging + program, d + program)) {
+                const std::string line = ToGbk(L"Copy失败：") + d + program + ToGbk(L"：") + UIntText(error);
+                Log(line);
+                Reason(line);
                 replaced = false;
             }
         }
-        // 6.3 Web pages as a whole: pages only the old version had disappear.
+        // Web pages as a whole: pages only the old version had disappear.
         if (FileExistsReal(staging + "http\\index.html")) {
             files.DeleteTree(d + "http\\");
             ::Sleep(kAfterHttpDeleteMs);
@@ -146,18 +220,18 @@ private:
         CreateFolderPath(d + "http\\");
         ::Sleep(kAfterTreeCopyMs);
         files.DeleteTree(staging + "http\\");
-        // 6.4 An existing configuration database is never touched.
+        // An existing configuration database is never touched.
         if (!FileExistsReal(d + "config\\config.db")) PlaceInto(staging, "config", d);
         ::Sleep(kAfterTreeCopyMs);
         files.DeleteTree(staging + "config\\");
-        // 6.5 Everything else.
+        // Everything else.
         PlaceRemainingMembers(staging);
-        // 6.6 The upgrade batch.
+        // The upgrade batch.
         ::Sleep(kBeforeBatchMs);
         std::string batch = Unscrambled(scrambled::kUpgradeBatch);
         ReplaceAll("\\n", batch, "\n");
         RunBatchText(staging + "ormup_" + NowSecondsText() + ".bat", batch);
-        // 6.7 Services again, the watchdog first.
+        // Services again, the watchdog first.
         ::Sleep(kBetweenServiceStartsMs);
         services.StartOrStop("ormvexd", true, std::string(), false);
         ::Sleep(kBetweenServiceStartsMs);
@@ -172,11 +246,12 @@ private:
             const std::string lower = LowerCopy(name);
             bool skip = false;
             for (const char* program : kProgramFiles) skip = skip || lower == LowerCopy(program);
+            for (const char* own : kOwnRules) skip = skip || lower == own;
             for (const char* kept : kKeptWhenPresent)
                 skip = skip || (lower == kept && PathExistsReal(r_.installDir + name, false));
             if (skip) continue;
-            if (!PlaceInto(staging, name, r_.installDir))
-                Log(ToGbk(L"升级文件失败：") + name + ToGbk(L"，err=") + UIntText(::GetLastError()));
+            if (const DWORD error = PlaceInto(staging, name, r_.installDir))
+                Log(ToGbk(L"升级文件失败：") + name + ToGbk(L"，err=") + UIntText(error));
         }
     }
 
@@ -190,3 +265,34 @@ std::string StagingFolder(const std::string& installDir) {
 }
 
 PlacementResult UnpackAndPlacePayload(const PlacementRequest& request) { return Placement(request).Run(); }
+
+DWORD PlaceProgram(const std::string& staged, const std::string& target) {
+    if (!FileExistsReal(staged)) return ERROR_FILE_NOT_FOUND;
+    if (!FileExistsReal(target)) {
+        if (Rename(staged, target) || COrmFile().CopyFileBytes(staged, target)) return 0;
+        const DWORD error = ::GetLastError();
+        DeleteFileForce(target);  // a copy that stopped half-way is no program
+        return error ? error : ERROR_GEN_FAILURE;
+    }
+    // An old leftover goes first; one that is itself still in use moves to a name of its own.
+    const std::string old = target + ".del";
+    if (FileExistsReal(old)) {
+        DeleteFileForce(old);
+        if (FileExistsReal(old)) ::Sleep(kAfterLeftoverDeleteMs);
+        if (FileExistsReal(old)) Rename(old, target + "." + NowSecondsText() + ".del");
+    }
+    // A running program can be moved although it cannot be overwritten.
+    if (!Rename(target, old)) {
+        const DWORD error = ::GetLastError();
+        return error ? error : ERROR_GEN_FAILURE;
+    }
+    if (Rename(staged, target)) return 0;
+    DWORD error = ::GetLastError();
+    if (COrmFile().CopyFileBytes(staged, target)) return 0;
+    if (::GetLastError()) error = ::GetLastError();
+    // The new program could not be put in place: the old one goes back, so that an
+    // engine is there whatever happens next.
+    DeleteFileForce(target);
+    Rename(old, target);
+    return error ? error : ERROR_GEN_FAILURE;
+}

@@ -14,6 +14,9 @@ struct PlacementRequest {
     HMODULE payloadModule = nullptr;  // the module holding the "ZIP" 130 resource; null: this program
     // Shows an error to the user (interactive runs only): kind 3, no Cancel, title "提示".
     std::function<void(const std::string& text)> showError;
+    // When set, receives why a run that was not Placed ended so: the line that went to
+    // the update log, or the text that was shown.
+    std::string* failureReason = nullptr;
 };
 
 enum class PlacementResult {
@@ -26,3 +29,10 @@ PlacementResult UnpackAndPlacePayload(const PlacementRequest& request);
 
 // The staging folder of one run: installDir + "temp\new_<seconds>\".
 std::string StagingFolder(const std::string& installDir);
+
+// Puts the staged program at target, in place even while the old one runs: the old
+// file is moved aside to target + ".del" (an older leftover of that name removed, or
+// moved to a time-stamped name while it is still in use), then the new file is
+// renamed into place, copied when it cannot be. When the new file cannot be put in
+// place the old one is put back. 0 on success, else the system error number.
+DWORD PlaceProgram(const std::string& staged, const std::string& target);

@@ -30,6 +30,8 @@ table() {
       "$(value unpack_loop_s min) .. $(value unpack_loop_s max) s"
   row "  ratio ours / Info-ZIP unzip" "$(ratio "$(value unpack_ours_s median)" "$(value unpack_infozip_s median)")" \
       "ours / plain loop $(ratio "$(value unpack_ours_s median)" "$(value unpack_loop_s median)")"
+  row "payload unpacking and placing, less prescribed waits" "$(value unpack_place_net_s median) s" \
+      "$(value unpack_place_net_s min) .. $(value unpack_place_net_s max) s; / plain loop $(ratio "$(value unpack_place_net_s median)" "$(value unpack_loop_s median)")"
   row "channel round trip (200 commands)" "$(value channel_ms median) ms" \
       "99th percentile $(value channel_ms p99) ms, $(value channel_ms min) .. $(value channel_ms max) ms"
   row "watchdog recovery after an engine stop (20 trials)" "$(value recovery_s median) s" \

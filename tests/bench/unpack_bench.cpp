@@ -143,9 +143,13 @@ TEST(UnpackBench, PayloadUnpackingAgainstAPlainLoop) {
     PrintFigure("unpack_loop_s", plain);
     PrintFigure("unpack_ours_s", ours);
     PrintFigure("unpack_place_s", placed);
+    std::vector<double> placedNet;
+    for (double seconds : placed) placedNet.push_back(seconds - kPrescribedWaitsSeconds);
+    PrintFigure("unpack_place_net_s", placedNet);
     EXPECT_LE(static_cast<double>(placedPeak), payloadBytes + 64.0 * 1048576.0);
     EXPECT_LE(ourMedian / plainMedian, 1.2);
-    EXPECT_LE((placedMedian - kPrescribedWaitsSeconds) / plainMedian, 2.5);
+    // Placing is renames inside the installation folder: little beyond the unpacking.
+    EXPECT_LE((placedMedian - kPrescribedWaitsSeconds) / plainMedian, 1.5);
 }
 
 }  // namespace

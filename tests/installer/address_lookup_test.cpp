@@ -81,6 +81,26 @@ TEST(HttpGet, FetchesTheBodyWithTheSpecifiedHeaders) {
     EXPECT_NE(server.request.find("Chrome/58.0.3029.110"), std::string::npos);
 }
 
+TEST(HttpGet, AnswerIsBoundedTo64KiB) {
+    const std::string tagged = "<ip>203.0.113.7</ip>";
+    struct Case {
+        std::size_t size;
+        bool read;
+    } cases[] = {{64 * 1024, true}, {64 * 1024 + 1, false}, {3 * 1024 * 1024, false}};
+    for (const Case& c : cases) {
+        const std::string answer = tagged + std::string(c.size - tagged.size(), ' ');
+        std::string body;
+        {
+            LoopbackServer server(answer);
+            EXPECT_EQ(HttpGet(server.Address(L"/ip"), body), c.read) << c.size;
+        }
+        EXPECT_EQ(body.size(), c.read ? c.size : 0u) << c.size;
+        LoopbackServer server(answer);  // one request per server
+        EXPECT_EQ(LookupPublicAddressAt(server.Address(L"/ip"), "http://localhost:6689/x").empty(), !c.read)
+            << c.size;
+    }
+}
+
 TEST(LookupPublicAddress, ReplacesLocalhostWithTheAnsweredAddress) {
     struct Case {
         const char *answer, *expected;

@@ -206,6 +206,27 @@ SetupRun::SetupRun(const std::string& arguments) {
     id_ = process.dwProcessId;
 }
 
+SetupRun::SetupRun(const std::string& arguments, const std::string& payloadArchive) {
+    const std::string program = CopiedProgram(kInstaller);
+    const std::string bytes = testing_support::ReadFileText(payloadArchive);
+    HANDLE update = ::BeginUpdateResourceA(program.c_str(), FALSE);
+    const bool replaced = update && !bytes.empty() &&
+                          ::UpdateResourceA(update, "ZIP", MAKEINTRESOURCEA(130),
+                                            MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL), const_cast<char*>(bytes.data()),
+                                            static_cast<DWORD>(bytes.size()));
+    EXPECT_TRUE(update && ::EndUpdateResourceA(update, !replaced) && replaced) << payloadArchive;
+    std::string line = program;
+    if (!arguments.empty()) line += " " + arguments;
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    EXPECT_TRUE(::CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, kSetupFolder, &startup,
+                                 &process));
+    UniqueHandleKernel thread(process.hThread);
+    process_.reset(process.hProcess);
+    id_ = process.dwProcessId;
+}
+
 SetupRun::~SetupRun() {
     if (process_ && ::WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT) {
         ::TerminateProcess(process_.get(), 99);

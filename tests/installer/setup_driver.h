@@ -77,6 +77,9 @@ class SetupRun {
 public:
     // Copies the installer to C:\setup\ and starts it with `arguments`.
     explicit SetupRun(const std::string& arguments = "");
+    // The same with the installer's payload (its "ZIP" 130 resource) replaced by the
+    // archive at payloadArchive before it starts.
+    SetupRun(const std::string& arguments, const std::string& payloadArchive);
     ~SetupRun();
     SetupRun(const SetupRun&) = delete;
     SetupRun& operator=(const SetupRun&) = delete;

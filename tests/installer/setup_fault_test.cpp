@@ -117,7 +117,11 @@ INSTANTIATE_TEST_SUITE_P(
                       return ServiceState("ormvex") == SERVICE_STOPPED && ServiceState("ormvexd") == SERVICE_STOPPED;
                   }},
         FaultCase{"WhileTheEngineProgramIsMovedAside",
-                  [](const std::string& folder) { return !FileExists(folder + "ormvex.exe"); }},
+                  // Moving aside and renaming in follow each other at once: the old
+                  // program under its ".del" name is the point that can be seen.
+                  [](const std::string& folder) {
+                      return !FileExists(folder + "ormvex.exe") || FileExists(folder + "ormvex.exe.del");
+                  }},
         FaultCase{"AfterTheWebPagesWereRemoved",
                   [](const std::string& folder) { return !FolderExists(folder + "http"); }}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });

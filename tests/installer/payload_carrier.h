@@ -1,0 +1,79 @@
+// A copy of a program carrying an archive as its "ZIP" 130 resource, the way the
+// installer carries its payload, and helpers to hold files open from another process.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+#include "foundation/unique_handle.h"
+#include "support/test_support.h"
+
+namespace payload_testing {
+
+inline std::string Fixture(const std::string& name) {
+    return testing_support::TestProgramFolder() + "fixtures\\" + name;
+}
+
+// Replaces the "ZIP" 130 resource of the program file at path with the archive's bytes.
+inline bool SwapPayload(const std::string& program, const std::string& archive) {
+    const std::string bytes = testing_support::ReadFileText(archive);
+    if (bytes.empty()) return false;
+    HANDLE update = ::BeginUpdateResourceA(program.c_str(), FALSE);
+    if (!update) return false;
+    const bool replaced = ::UpdateResourceA(update, "ZIP", MAKEINTRESOURCEA(130),
+                                            MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL),
+                                            const_cast<char*>(bytes.data()), static_cast<DWORD>(bytes.size()));
+    return ::EndUpdateResourceA(update, !replaced) && replaced;
+}
+
+inline void FreeLibraryNoexcept(HMODULE m) noexcept { ::FreeLibrary(m); }
+using UniqueLibrary = UniqueHandle<HandleTraits<HMODULE, nullptr, FreeLibraryNoexcept>>;
+
+// A copy of test_sleeper.exe in folder with the archive as its payload, loaded as data.
+class PayloadCarrier {
+public:
+    PayloadCarrier(const std::string& folder, const std::string& archive) {
+        const std::string copy = folder + "carrier.exe";
+        ::CopyFileA((testing_support::TestProgramFolder() + "test_sleeper.exe").c_str(), copy.c_str(), FALSE);
+        swapped_ = SwapPayload(copy, archive);
+        module_.reset(::LoadLibraryExA(copy.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+    }
+    HMODULE Module() const { return swapped_ ? module_.get() : nullptr; }
+
+private:
+    bool swapped_ = false;
+    UniqueLibrary module_;
+};
+
+// True while another program holds the file so that it cannot even be read.
+inline bool HeldByOthers(const std::string& path) {
+    UniqueFile probe(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return !probe && ::GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
+// file_holder.exe holding path (no sharing) for a minute; ended when the object goes.
+class FileHolder {
+public:
+    explicit FileHolder(const std::string& path) {
+        process_ = testing_support::StartProgram("\"" + testing_support::TestProgramFolder() + "file_holder.exe\" \"" +
+                                                 path + "\" 60000");
+        held_ = process_ && testing_support::WaitFor([&] { return HeldByOthers(path); },
+                                                     std::chrono::seconds(20), std::chrono::milliseconds(10));
+    }
+    ~FileHolder() {
+        if (process_) {
+            ::TerminateProcess(process_.get(), 0);
+            ::WaitForSingleObject(process_.get(), 5000);
+        }
+    }
+    FileHolder(const FileHolder&) = delete;
+    FileHolder& operator=(const FileHolder&) = delete;
+    bool Held() const { return held_; }
+
+private:
+    UniqueHandleKernel process_;
+    bool held_ = false;
+};
+
+}  // namespace payload_testing
