@@ -94,6 +94,8 @@ bool AutorunValuePresent();
 // Texts of the tray menu the process shows right now, in order ("-" for a
 // separator), read by a probe loaded into it.
 std::vector<std::wstring> OpenMenuTexts(DWORD processId, const std::string& folder);
+// Command ids of the same open tray menu's entries, in order (0 for a separator).
+std::vector<UINT> OpenMenuIds(DWORD processId, const std::string& folder);
 // Puts the address recorder into `folder` and makes it the prefix's http handler:
 // an opened address lands in C:\opened_address.txt instead of a browser.
 bool RegisterAddressRecorder(const std::string& folder);
