@@ -51,8 +51,10 @@ constexpr DWORD kReplaceSettleMs = 100;  // lets the file system release a moved
 
 }  // namespace
 
+// The existence tests look past the redirection too: a 32-bit caller naming a path
+// under the real system32 must not be told that nothing is there.
 int COrmFile::DeleteTree(const std::string& path) {
-    if (!PathIs(path, false) && !PathIs(path, true)) return 0;
+    if (!PathExistsReal(path, false)) return 0;
     return ShellOperation(FO_DELETE, WithoutTrailingBackslash(path), std::string(), kQuietFlags);
 }
 
@@ -75,7 +77,7 @@ int COrmFile::CopyFileBytes(const std::string& source, const std::string& target
 }
 
 int COrmFile::CopyTree(const std::string& source, const std::string& target) {
-    if (!PathIs(source, false) && !PathIs(source, true)) return 0;
+    if (!PathExistsReal(source, false)) return 0;
     const std::string from = WithoutTrailingBackslash(source);
     if (ShellOperation(FO_COPY, from, WithoutTrailingBackslash(target), kQuietFlags | FOF_NOCONFIRMMKDIR)) return 1;
     RedirectionOff redirection;

@@ -7,7 +7,11 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 started=$(date +%s)
 bash "$root/scripts/build.sh" || exit 1
 
-export ORMVEX_WINE_DIR="$root/build/x86_64/wine"
+# The programs that ship are the 32-bit ones: they are installed into a 64-bit prefix,
+# where they run under WoW64 as on a 64-bit Windows server, beside the 64-bit engine
+# stand-in that their payload carries.
+arch=i686
+export ORMVEX_WINE_DIR="$root/build/$arch/wine"
 . "$root/tests/harness/wine-common.sh"
 ensure_template || exit 1
 had_display=0; [ -f "$ORMVEX_WINE_DIR/xvfb.pid" ] && had_display=1
@@ -41,22 +45,23 @@ state() { win sc query "$1" | awk '/STATE/ { print $4 }'; }
 
 # The driver and the installer it starts, from inside the prefix.
 mkdir -p "$prefix/drive_c/main-job"
-cp "$root/build/x86_64/bin/main_job_driver.exe" "$root/build/x86_64/bin/menu_probe.dll" \
-   "$root/dist/x86_64/OrmVexInstall.exe" "$prefix/drive_c/main-job/"
+cp "$root/build/$arch/bin/main_job_driver.exe" "$root/build/$arch/bin/menu_probe.dll" \
+   "$root/dist/$arch/OrmVexInstall.exe" "$prefix/drive_c/main-job/"
 # The local address service (tools/address_service, when this build has it) answers
 # the installer's lookup of the public address on loopback, here with an address of
 # the documentation range that is only shown, never contacted. Without it the lookup
 # finds nothing and the success dialog shows the local address.
 public_address=203.0.113.7
-if [ -f "$root/dist/x86_64/address_service.exe" ]; then
-  cp "$root/dist/x86_64/address_service.exe" "$prefix/drive_c/main-job/"
+if [ -f "$root/dist/$arch/address_service.exe" ]; then
+  cp "$root/dist/$arch/address_service.exe" "$prefix/drive_c/main-job/"
   env LC_ALL=zh_CN.UTF-8 "$WINE64" 'C:\main-job\address_service.exe' --ip "$public_address" \
     </dev/null >"$job/address_service.out" 2>&1 &
   echo "main job: local address service started on loopback (it answers $public_address)"
 else
   echo "main job: no local address service in this build: the public address stays unknown"
 fi
-echo "main job: OrmVexInstall.exe, a new installation into C:\\ormvex4071\\ through its windows"
+echo "main job: dist/$arch/OrmVexInstall.exe (the 32-bit build, as shipped) under WoW64 in a 64-bit prefix,"
+echo "main job: a new installation into C:\\ormvex4071\\ through its windows"
 timeout 600 env LC_ALL=zh_CN.UTF-8 "$WINE64" 'C:\main-job\main_job_driver.exe' --gtest_brief=1 \
   </dev/null >"$job/driver.out" 2>&1
 driver=$?
@@ -94,6 +99,14 @@ echo "  files placed in C:\\ormvex4071\\:"
 for f in ormvex.exe ormvexd.exe OrmVexPanel.exe update.exe http/index.html config/config.db; do
   [ -f "$install_dir/$f" ] || { echo "  missing: $f"; ok=0; }
 done
+# pe_kind FILE: "32-bit" or "64-bit" from the machine field of a program's PE header.
+pe_kind() {
+  local at machine
+  at=$(od -An -t u4 -j 60 -N 4 "$1" 2>/dev/null | tr -d ' ')
+  machine=$(od -An -t x2 -j $((at + 4)) -N 2 "$1" 2>/dev/null | tr -d ' ')
+  case $machine in 014c) echo 32-bit ;; 8664) echo 64-bit ;; *) echo "unknown ($machine)" ;; esac
+}
+echo "  programs placed: OrmVexPanel.exe $(pe_kind "$install_dir/OrmVexPanel.exe"), ormvexd.exe $(pe_kind "$install_dir/ormvexd.exe"), engine stand-in ormvex.exe $(pe_kind "$install_dir/ormvex.exe")"
 echo "  screenshots in $shots:"
 for name in setup_dialog success_dialog tray_menu information_dialog taskbar; do
   if [ -f "$shots/$name.bmp" ]; then

@@ -250,6 +250,7 @@ TEST(COrmFile, ReplaceFileUnderARunningProgram) {
 }
 
 TEST(Wow64FsGuard, InactiveInA64BitProcess) {
+    if (sizeof(void*) == 4) GTEST_SKIP() << "the 32-bit build runs under WOW64 (wow64_test.cpp)";
     EXPECT_FALSE(IsWow64Process());
     Wow64FsGuard guard;
     EXPECT_TRUE(guard.Load());

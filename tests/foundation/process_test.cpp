@@ -53,6 +53,9 @@ TEST(CopyToClipboard, PlacesAnsiText) {
 
 TEST(OpenWithShell, EmptyTextDoesNothing) { EXPECT_EQ(OpenWithShell(""), 0); }
 
-TEST(IsWow64, FalseInA64BitProcess) { EXPECT_EQ(IsWow64(), 0); }
+TEST(IsWow64, FalseInA64BitProcess) {
+    if (sizeof(void*) == 4) GTEST_SKIP() << "the 32-bit build runs under WOW64 (wow64_test.cpp)";
+    EXPECT_EQ(IsWow64(), 0);
+}
 
 }  // namespace

@@ -124,7 +124,12 @@ TEST_F(InstallSteps, NewInstallationLeavesAWatchedRunningProduct) {
     EXPECT_EQ(RegistryText(key, "DisplayIcon", KEY_WOW64_64KEY), d + "OrmVexPanel.exe");
     EXPECT_EQ(RegistryText(key, "UninstallString", KEY_WOW64_64KEY), d + "OrmVexPanel.exe uninstall");
     EXPECT_EQ(RegistryText(key, "UninstallPath", KEY_WOW64_64KEY), d + "OrmVexPanel.exe uninstall");
-    EXPECT_EQ(RegistryText(Unscrambled(scrambled::kRunKeyPath), "OrmVexPanel"),
+    // Only there: a 32-bit installer writing its own view would land in Wow6432Node.
+    EXPECT_EQ(RegistryText(key, "DisplayName", KEY_WOW64_32KEY), sizeof(void*) == 4 ? "<missing>" : ProductName());
+    // The autostart value stays in the writer's own view, where Windows reads the Run
+    // key of a 32-bit program (Wow6432Node) and of a 64-bit one.
+    const REGSAM ownView = sizeof(void*) == 4 ? KEY_WOW64_32KEY : KEY_WOW64_64KEY;
+    EXPECT_EQ(RegistryText(Unscrambled(scrambled::kRunKeyPath), "OrmVexPanel", ownView),
               "\"" + d + "OrmVexPanel.exe\" -autorun");
     CHardware hardware;
     EXPECT_TRUE(FileExists(hardware.GetDesktopFolder() + ProductName() + ".lnk"));

@@ -43,7 +43,7 @@ std::vector<HWND> ProcessDialogs(DWORD processId) {
         std::vector<HWND> found;
     } search{processId, {}};
     ::EnumWindows(
-        [](HWND window, LPARAM data) -> BOOL {
+        [](HWND window, LPARAM data) WINAPI -> BOOL {
             auto* s = reinterpret_cast<Search*>(data);
             DWORD owner = 0;
             ::GetWindowThreadProcessId(window, &owner);

@@ -47,7 +47,7 @@ HWND FindOnDesktop(HDESK desktop, const std::wstring& className) {
     } search{className, nullptr};
     ::EnumDesktopWindows(
         desktop,
-        [](HWND window, LPARAM data) -> BOOL {
+        [](HWND window, LPARAM data) WINAPI -> BOOL {
             auto* s = reinterpret_cast<Search*>(data);
             if (ClassOf(window) != s->className) return TRUE;
             s->found = window;
@@ -105,7 +105,7 @@ std::vector<HWND> ProcessWindows(DWORD processId, const std::wstring& className,
         std::vector<HWND> found;
     } search{processId, className, visibleOnly, {}};
     ::EnumWindows(
-        [](HWND window, LPARAM data) -> BOOL {
+        [](HWND window, LPARAM data) WINAPI -> BOOL {
             auto* s = reinterpret_cast<Search*>(data);
             DWORD owner = 0;
             ::GetWindowThreadProcessId(window, &owner);
