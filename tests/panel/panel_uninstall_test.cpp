@@ -388,7 +388,9 @@ TEST_F(PanelUninstall, WithoutTheEngineProgramNothingStarts) {
     ASSERT_NO_FATAL_FAILURE(InstallProduct());
     ASSERT_TRUE(StopService("ormvexd"));
     ASSERT_TRUE(StopService("ormvex"));
-    ASSERT_TRUE(::DeleteFileA((scene.Folder() + "ormvex.exe").c_str()));
+    // A stopped service's process may still be on its way out and hold its program.
+    ASSERT_TRUE(WaitFor([&] { return ::DeleteFileA((scene.Folder() + "ormvex.exe").c_str()) != FALSE; },
+                        kServiceLimit));
     const Footprint before = FootprintOf(scene.Folder());
     const size_t index = scene.Start("uninstall");
     HWND box = WaitDialog(L"请将文件放到 Orm·防入侵集群系统 目录！", index);
