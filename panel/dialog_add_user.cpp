@@ -30,8 +30,10 @@ BOOL CDialogAddUser::OnInitDialog() {
 void CDialogAddUser::OnOK() {
     // 1. The field into the member.
     UpdateData(true);
-    // 2. Too short: say so and stay open.
-    if (CodeText.size() < kShortestCode) {
+    // 2. Too short, or holding markup: say so and stay open. The code travels inside
+    //    the request's markup, which the engine reads without any unescaping, so a
+    //    "<" or ">" could only rewrite the request, never reach the engine as a code.
+    if (CodeText.size() < kShortestCode || CodeText.find_first_of(L"<>") != std::wstring::npos) {
         CDialogMsg message(m_hWnd);
         message.SetMessage(CDialogMsg::kError, false, L"Orm", L"授权密码输入错误！");
         message.DoModal();
@@ -40,14 +42,6 @@ void CDialogAddUser::OnOK() {
     // 3. The code in the system code page, and done.
     AuthCode = CStringUtil().WideToMulti(CodeText);
     EndDialog(IDOK);
-}
-
-HBRUSH CDialogAddUser::OnCtlColor(HDC dc, HWND control, UINT kind) {
-    // The field is redrawn at every key; a see-through background would keep the
-    // stars of deleted characters. The box in the picture is white as well.
-    if (kind != WM_CTLCOLOREDIT) return CDialogFrame::OnCtlColor(dc, control, kind);
-    ::SetBkColor(dc, RGB(255, 255, 255));
-    return static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH));
 }
 
 std::vector<int> CDialogAddUser::BodyFontControls() const { return {IDC_AUTH_CODE, IDOK, IDCANCEL}; }

@@ -21,7 +21,6 @@ protected:
     void DoDataExchange(CDataExchange* exchange) override;
     BOOL OnInitDialog() override;
     void OnOK() override;
-    HBRUSH OnCtlColor(HDC dc, HWND control, UINT kind) override;
 
     std::vector<int> BodyFontControls() const override;
     bool ShowsHandCursor(int id) const override;

@@ -9,10 +9,16 @@ const int kOkCancelWidth = 62, kOkCancelHeight = 34;
 const int kCopyWidth = 86, kCopyHeight = 34;
 const COLORREF kTitleColour = RGB(255, 255, 255);
 const COLORREF kDefaultColour = static_cast<COLORREF>(-1);
+// The input boxes of the pictures are white.
+const COLORREF kEditBackground = RGB(255, 255, 255);
 }  // namespace
 
 CDialogFrame::CDialogFrame(UINT templateId, int width, int height, UINT backgroundId, HWND parent)
-    : CDialogEx(templateId, parent), width_(width), height_(height), backgroundId_(backgroundId) {}
+    : CDialogEx(templateId, parent),
+      editBrush_(::CreateSolidBrush(kEditBackground)),
+      width_(width),
+      height_(height),
+      backgroundId_(backgroundId) {}
 
 CDialogFrame::~CDialogFrame() = default;
 
@@ -110,6 +116,12 @@ BOOL CDialogFrame::OnEraseBkgnd(HDC dc) {
 
 HBRUSH CDialogFrame::OnCtlColor(HDC dc, HWND control, UINT kind) {
     if (kind == WM_CTLCOLORDLG) return backgroundBrush.get();
+    // An edit field repaints only the characters it has: drawn see-through, deleted
+    // or overtyped characters would stay on screen. Only static texts show the image.
+    if (kind == WM_CTLCOLOREDIT) {
+        ::SetBkColor(dc, kEditBackground);
+        return editBrush_.get();
+    }
     ::SetBkMode(dc, TRANSPARENT);
     int id = ::GetDlgCtrlID(control);
     COLORREF colour = id == IDC_TITLE ? kTitleColour : TextColour(id);

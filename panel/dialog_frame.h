@@ -56,6 +56,7 @@ protected:
 
 private:
     void DressButtons();
+    UniqueBrush editBrush_;
     int width_;
     int height_;
     UINT backgroundId_;

@@ -1,5 +1,7 @@
 #include "panel/dialog_set.h"
 
+#include "panel/web_address.h"
+
 #include "foundation/process.h"
 #include "foundation/text.h"
 #include "panel/dialog_msg.h"
@@ -73,7 +75,7 @@ bool CDialogSet::OnCommand(UINT id, UINT code, HWND control) {
             if (code != STN_CLICKED) return false;
             UpdateData(true);
             const std::wstring& address = id == IDC_LOCAL_URL ? LocalAddress : OuterAddress;
-            if (!address.empty()) OpenWithShell(CStringUtil().WideToMulti(address));
+            OpenWebAddress(CStringUtil().WideToMulti(address));
             return true;
         }
         case IDC_COPY_LOCAL:

@@ -1,5 +1,7 @@
 #include "panel/dialog_show.h"
 
+#include "panel/web_address.h"
+
 #include <commctrl.h>
 
 #include "foundation/process.h"
@@ -67,7 +69,7 @@ bool CDialogShow::OnCommand(UINT id, UINT code, HWND control) {
         case IDC_OUTER_URL: {
             if (code != STN_CLICKED) return false;
             std::wstring address = id == IDC_LOCAL_URL ? LocalAddress : OuterAddress;
-            if (!address.empty()) OpenWithShell(converter.WideToMulti(address));
+            OpenWebAddress(converter.WideToMulti(address));
             return true;
         }
         case IDC_INSTALL_FOLDER:

@@ -8,6 +8,7 @@
 #include "panel/dialog_msg.h"
 #include "panel/dialog_msg_quit.h"
 #include "panel/dialog_show.h"
+#include "panel/web_address.h"
 #include "panel/panel_values.h"
 #include "panel/uninstall.h"
 #include "resources/panel/resource.h"
@@ -16,17 +17,71 @@ namespace {
 const UINT_PTR kStartTimer = 2;
 const UINT kStartTimerMs = 500;         // the window shows this long, then lives in the tray
 const int kWindowWidth = 402, kWindowHeight = 252;
-const DWORD kStatusThreadStopWaitMs = 1000;  // the thread may sit in a dialog; the process ends anyway
+// The status thread's longest step is a probe of the engine's endpoint and one read of
+// a small file; a thread that is still busy after this long is stuck in the shell, and
+// the process then ends without destroying what the thread uses.
+const DWORD kStatusThreadStopLimitMs = 10000;
 const char kVersion[] = "1.1.0";
 const wchar_t kMutexName[] = L"OrmVexPanel6689";
 const char kAutorunValue[] = "OrmVexPanel";
+// Lets a message from a less privileged process (the shell) reach an elevated window.
+// The call exists from Windows 7 on; before, nothing filters.
+void AllowMessageFromShell(HWND window, UINT message) {
+    using FilterFunction = BOOL(WINAPI*)(HWND, UINT, DWORD, void*);
+    HMODULE user = ::GetModuleHandleW(L"user32.dll");
+    auto filter = user ? reinterpret_cast<FilterFunction>(
+                             reinterpret_cast<void*>(::GetProcAddress(user, "ChangeWindowMessageFilterEx")))
+                       : nullptr;
+    const DWORD kAllow = 1;  // MSGFLT_ALLOW
+    if (filter && message) filter(window, message, kAllow, nullptr);
+}
 }  // namespace
 
 COrmVexPanelDlg::COrmVexPanelDlg(HWND parent) : CDialogEx(IDD_PANEL_MAIN, parent) {}
 
-COrmVexPanelDlg::~COrmVexPanelDlg() {
+// The status thread uses the channel, the tray icon and the status reader: it has to
+// stop before any of them goes.
+COrmVexPanelDlg::~COrmVexPanelDlg() { StopStatusThread(); }
+
+void COrmVexPanelDlg::StopStatusThread() {
     Quitting = 1;
-    if (statusThread_) ::WaitForSingleObject(statusThread_.get(), kStatusThreadStopWaitMs);
+    if (!statusThread_) return;
+    if (statusStop_) ::SetEvent(statusStop_.get());
+    if (::WaitForSingleObject(statusThread_.get(), kStatusThreadStopLimitMs) != WAIT_OBJECT_0) ::ExitProcess(0);
+    statusThread_.reset();
+}
+
+template <typename Action>
+void COrmVexPanelDlg::RunAction(Action action) {
+    // Every dialog and the repair's service wait pump messages, so the tray icon's
+    // callbacks arrive inside a running action; a second action there would run on
+    // a window that the first one may still close.
+    if (actionRunning_) return;
+    actionRunning_ = true;
+    action();
+    actionRunning_ = false;
+    if (!closePending_) return;
+    closePending_ = false;
+    CloseNow(pendingResult_, pendingCloseMutex_, pendingDestroy_);
+}
+
+void COrmVexPanelDlg::RequestClose(INT_PTR result, bool closeMutex, bool destroyWindow) {
+    if (!actionRunning_) {
+        CloseNow(result, closeMutex, destroyWindow);
+        return;
+    }
+    closePending_ = true;
+    pendingResult_ = result;
+    pendingCloseMutex_ = closeMutex;
+    pendingDestroy_ = destroyWindow;
+}
+
+void COrmVexPanelDlg::CloseNow(INT_PTR result, bool closeMutex, bool destroyWindow) {
+    Quitting = 1;
+    trayIcon.Remove();
+    if (closeMutex) InstanceMutex.reset();
+    if (destroyWindow) ::DestroyWindow(m_hWnd);
+    EndDialog(result);
 }
 
 void COrmVexPanelDlg::DoDataExchange(CDataExchange* exchange) {
@@ -81,12 +136,19 @@ void COrmVexPanelDlg::StartMainWindow() {
                                                         ::GetSystemMetrics(SM_CXSMICON),
                                                         ::GetSystemMetrics(SM_CYSMICON), LR_SHARED));
     trayIcon.Create(m_hWnd, title, trayPicture);
+    // The shell announces a new notification area with this message (after it
+    // restarted, or when it came up after us); the icon is added again then. An
+    // elevated window has to let it in from the unelevated shell.
+    taskbarCreated_ = ::RegisterWindowMessageW(L"TaskbarCreated");
+    AllowMessageFromShell(m_hWnd, taskbarCreated_);
     // 4. Size.
     ::MoveWindow(m_hWnd, placed.left, placed.top, kWindowWidth, kWindowHeight, TRUE);
     // 5. Channel key.
     channel.ChannelKeyText();
     // 6. Status file and thread.
     StatusReader.SetFile(ProgramFolder() + "config\\cache.ini");
+    statusTarget_ = m_hWnd;
+    statusStop_.reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
     statusThread_.reset(::CreateThread(nullptr, 0, &COrmVexPanelDlg::StatusThread, this, 0, nullptr));
     // 7. Start-up timer.
     ::SetTimer(m_hWnd, kStartTimer, kStartTimerMs, nullptr);
@@ -102,7 +164,7 @@ void COrmVexPanelDlg::OnTimer(UINT_PTR id) {
     ::ShowWindow(m_hWnd, SW_HIDE);
     // The panel now sits idle in the tray for days; give its start-up pages back.
     ::SetProcessWorkingSetSize(::GetCurrentProcess(), static_cast<SIZE_T>(-1), static_cast<SIZE_T>(-1));
-    if (!SuppressInfo) ShowInformation();
+    if (!SuppressInfo) RunAction([this] { ShowInformation(); });
     SuppressInfo = 0;
 }
 
@@ -115,17 +177,20 @@ BOOL COrmVexPanelDlg::PreTranslateMessage(MSG* msg) {
 
 LRESULT COrmVexPanelDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == CTrayIcon::kCallbackMessage) {
-        if (lParam == WM_RBUTTONDOWN) ShowTrayMenu();
-        if (lParam == WM_LBUTTONDBLCLK) ShowInformation();
+        if (lParam == WM_RBUTTONDOWN) RunAction([this] { ShowTrayMenu(); });
+        if (lParam == WM_LBUTTONDBLCLK) RunAction([this] { ShowInformation(); });
     }
+    if (message == kShowSignalMessage) {
+        OnShowSignal();
+        return 0;
+    }
+    if (taskbarCreated_ && message == taskbarCreated_) trayIcon.AddAgain();
     return CDialogEx::WindowProc(message, wParam, lParam);
 }
 
 bool COrmVexPanelDlg::OnCommand(UINT id, UINT code, HWND control) {
     if (id == IDOK) {
-        Quitting = 1;
-        trayIcon.Remove();
-        CDialogEx::OnOK();
+        RequestClose(IDOK, false, false);
         return true;
     }
     if (id == IDC_TITLE || id == IDC_TEST_BUTTON) return true;
@@ -134,20 +199,15 @@ bool COrmVexPanelDlg::OnCommand(UINT id, UINT code, HWND control) {
     return CDialogEx::OnCommand(id, code, control);
 }
 
-void COrmVexPanelDlg::OnOK() {
-    Quitting = 1;
-    trayIcon.Remove();
-    InstanceMutex.reset();
-    ::DestroyWindow(m_hWnd);
-    EndDialog(IDOK);
-}
+void COrmVexPanelDlg::OnOK() { RequestClose(IDOK, true, true); }
 
-void COrmVexPanelDlg::OnCancel() {
-    Quitting = 1;
-    trayIcon.Remove();
-    InstanceMutex.reset();
-    ::DestroyWindow(m_hWnd);
-    EndDialog(IDCANCEL);
+void COrmVexPanelDlg::OnCancel() { RequestClose(IDCANCEL, true, true); }
+
+void COrmVexPanelDlg::OnShowSignal() {
+    // The status thread has deleted the signal file already; while the information
+    // dialog or another action is open, the signal is spent without a second dialog.
+    if (SuppressInfo) return;
+    RunAction([this] { ShowInformation(); });
 }
 
 BOOL COrmVexPanelDlg::DestroyWindow() {
@@ -198,7 +258,7 @@ void COrmVexPanelDlg::OpenManagementSite() {
     }
     std::string address = TextBetween(data, "<localurl>", "</localurl>");
     if (address.empty()) address = "http://localhost:6689";
-    OpenWithShell(address);
+    OpenWebAddress(address);
 }
 
 void COrmVexPanelDlg::ShowInformation() {
@@ -228,7 +288,6 @@ void COrmVexPanelDlg::QuitFromTray() {
     if (question.DoModal() != IDOK) return;
     // 4. OK: drop the autostart value when asked, then close.
     if (DontShowTrayAgain) CHardware().RemoveAutorun(kAutorunValue);
-    Quitting = 1;
-    trayIcon.Remove();
+    // Runs inside this action; the window closes once the action has ended.
     OnOK();
 }

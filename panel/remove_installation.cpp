@@ -14,6 +14,7 @@
 #include "foundation/text.h"
 #include "foundation/unique_handle.h"
 #include "foundation/wow64_fs_guard.h"
+#include "panel/self_removal_script.h"
 
 namespace {
 
@@ -60,6 +61,12 @@ void EmptyInstallationFolder(const std::string& folder, bool removeLogsAndConfig
             files.DeleteTree(entry.path);
         }
     }
+}
+
+std::string OwnProgramPath() {
+    char path[MAX_PATH] = {};
+    ::GetModuleFileNameA(nullptr, path, MAX_PATH);
+    return path;
 }
 
 // RegDeleteKeyExA names the view; 32-bit Windows before Vista lacks it, and there
@@ -113,9 +120,10 @@ void RemoveInstallation(bool RemoveLogsAndConfig) {
     EmptyInstallationFolder(folder, RemoveLogsAndConfig);
     // 13. Done, as far as the user is concerned.
     ::MessageBoxA(nullptr, ("[" + ProductName() + ToGbk(L"]卸载完成！")).c_str(), "Orm", MB_ICONINFORMATION);
-    // 14. and 15. The script that removes the panel program once it has ended.
+    // 14. and 15. The script that removes the panel program once it has ended; it
+    //     retries until the program can be deleted, however long the steps below take.
     const std::string script = folder + "OrmVexUninstall" + NowSecondsText() + ".bat";
-    hardware.WriteCleanupBatch(script, RemoveLogsAndConfig, folder);
+    WriteSelfRemovalScript(script, OwnProgramPath(), RemoveLogsAndConfig, folder);
     StartSelfRemoval(script);
     // 16. Redirection back on.
     redirection.Revert();

@@ -25,7 +25,6 @@ bool CHoverButton::LoadStrip(UINT bitmapId) {
 
 void CHoverButton::SetTooltipText(const std::wstring& text) {
     if (!m_hWnd) return;
-    tooltipText_ = text;
     tooltip_.SetButtonTip(m_hWnd, text);
 }
 
@@ -50,9 +49,7 @@ void CHoverButton::DrawItem(LPDRAWITEMSTRUCT drawItem) {
     HDC dc = drawItem->hDC;
     int image = ChooseImage((drawItem->itemState & ODS_SELECTED) != 0, (drawItem->itemState & ODS_FOCUS) != 0, hover_.Hot(),
                             focusImage_);
+    // The image alone: its tooltip text drawn over 18 x 18 pixels was a smear of
+    // clipped glyphs. The text shows as the tooltip.
     DrawBitmapPart(dc, strip_.get(), 0, 0, image_.cx, image_.cy, image * image_.cx);
-    if (tooltipText_.empty()) return;
-    RECT area{0, 0, image_.cx, image_.cy};
-    ::SetBkMode(dc, TRANSPARENT);
-    ::DrawTextW(dc, tooltipText_.c_str(), -1, &area, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
 }

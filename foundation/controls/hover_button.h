@@ -34,6 +34,5 @@ private:
     SIZE image_{0, 0};
     HoverTracking hover_;
     bool focusImage_ = true;
-    std::wstring tooltipText_;
     CToolTipCtrl tooltip_;
 };

@@ -34,8 +34,23 @@ void CTrayIcon::SetIconById(UINT resourceId) {
     ::Shell_NotifyIconW(NIM_MODIFY, &data_);
 }
 
+bool CTrayIcon::IsAdded() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return added_;
+}
+
+void CTrayIcon::AddAgain() {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (!owner_ || removed_) return;
+    data_.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    // The add fails when the icon is still there (the message came for another
+    // reason); it is shown either way then.
+    if (::Shell_NotifyIconW(NIM_ADD, &data_)) added_ = true;
+}
+
 void CTrayIcon::Remove() {
     std::lock_guard<std::mutex> hold(lock_);
+    removed_ = true;
     if (!added_) return;
     data_.uFlags = 0;
     ::Shell_NotifyIconW(NIM_DELETE, &data_);

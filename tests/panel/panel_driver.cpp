@@ -390,6 +390,24 @@ int ProcessScreenDpi(DWORD processId, const std::string& folder) {
     return std::atoi(testing_support::ReadFileText(kDpiFile).c_str());
 }
 
+std::vector<UINT> OpenMenuIds(DWORD processId, const std::string& folder) {
+    std::vector<UINT> ids;
+    const std::string probe = folder + "menu_probe.dll";
+    const char kTextsFile[] = "C:\\menu_texts.txt";
+    ::DeleteFileA(kTextsFile);
+    if (!::CopyFileA(BuiltProgram("menu_probe.dll").c_str(), probe.c_str(), FALSE)) return ids;
+    if (!testing_support::LoadIntoProcess(processId, probe)) return ids;
+    if (!testing_support::WaitFor([&] { return testing_support::FileExists(kTextsFile); }, 10s)) return ids;
+    const std::string lines = testing_support::ReadFileText(kTextsFile);
+    for (size_t start = 0; start < lines.size();) {
+        size_t end = lines.find('\n', start);
+        if (end == std::string::npos) end = lines.size();
+        ids.push_back(static_cast<UINT>(std::strtoul(lines.substr(start, end - start).c_str(), nullptr, 10)));
+        start = end + 1;
+    }
+    return ids;
+}
+
 // Dialogs of the access settings, port, switch and repair flows.
 HWND WaitDialogWithText(DWORD processId, const std::wstring& text, std::chrono::milliseconds limit) {
     HWND dialog = nullptr;

@@ -97,6 +97,8 @@ std::vector<std::wstring> OpenMenuTexts(DWORD processId, const std::string& fold
 // The dots per inch of the screen as the process sees it, read by the same probe; 0
 // when it could not be read.
 int ProcessScreenDpi(DWORD processId, const std::string& folder);
+// Command ids of the same open tray menu's entries, in order (0 for a separator).
+std::vector<UINT> OpenMenuIds(DWORD processId, const std::string& folder);
 // Puts the address recorder into `folder` and makes it the prefix's http handler:
 // an opened address lands in C:\opened_address.txt instead of a browser.
 bool RegisterAddressRecorder(const std::string& folder);

@@ -317,6 +317,24 @@ TEST_F(PanelUninstall, WithTheEngineStoppedTheQueryDecides) {
     EXPECT_EQ(requests.find("<cmd>setinfo</cmd>"), std::string::npos) << requests;
 }
 
+// "getauth" does not say "0", yet the engine's own answer names no installation id:
+// no code is asked for, whatever the confirm flag says, and the removal goes on.
+class PanelUninstallWithoutId : public PanelUninstall, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(PanelUninstallWithoutId, NeedsNoCode) {
+    ASSERT_NO_FATAL_FAILURE(InstallProduct());
+    ASSERT_NO_FATAL_FAILURE(Settings(std::string("uninstallcode=1\r\nuninstallid=\r\nuninstallconfirm=") + GetParam(), ""));
+    ASSERT_TRUE(Uninstall(false, false)) << "a code was asked for, or the removal did not finish";
+    const std::string requests = Requests();
+    EXPECT_NE(requests.find("<cmd>getauth</cmd>"), std::string::npos) << requests;
+    EXPECT_NE(requests.find("getuninstallinfo"), std::string::npos) << requests;
+    WaitFor([&] { return !FootprintOf(scene.Folder()).engineService; }, kServiceLimit);
+    ExpectProductGone(FootprintOf(scene.Folder()));
+}
+
+INSTANTIATE_TEST_SUITE_P(ConfirmFlags, PanelUninstallWithoutId, ::testing::Values("1", "0"),
+                         [](const auto& info) { return std::string("confirm_") + info.param; });
+
 struct Refusal {
     const char* name;
     const char* standin;         // [standin] values
@@ -370,7 +388,9 @@ TEST_F(PanelUninstall, WithoutTheEngineProgramNothingStarts) {
     ASSERT_NO_FATAL_FAILURE(InstallProduct());
     ASSERT_TRUE(StopService("ormvexd"));
     ASSERT_TRUE(StopService("ormvex"));
-    ASSERT_TRUE(::DeleteFileA((scene.Folder() + "ormvex.exe").c_str()));
+    // A stopped service's process may still be on its way out and hold its program.
+    ASSERT_TRUE(WaitFor([&] { return ::DeleteFileA((scene.Folder() + "ormvex.exe").c_str()) != FALSE; },
+                        kServiceLimit));
     const Footprint before = FootprintOf(scene.Folder());
     const size_t index = scene.Start("uninstall");
     HWND box = WaitDialog(L"请将文件放到 Orm·防入侵集群系统 目录！", index);
