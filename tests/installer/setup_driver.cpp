@@ -192,19 +192,7 @@ bool AddressService::WaitAnswering(std::chrono::milliseconds limit) const {
         limit, 200ms);
 }
 
-SetupRun::SetupRun(const std::string& arguments) {
-    const std::string program = CopiedProgram(kInstaller);
-    std::string line = program;
-    if (!arguments.empty()) line += " " + arguments;
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    EXPECT_TRUE(::CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, kSetupFolder, &startup,
-                                 &process));
-    UniqueHandleKernel thread(process.hThread);
-    process_.reset(process.hProcess);
-    id_ = process.dwProcessId;
-}
+SetupRun::SetupRun(const std::string& arguments) { Start(CopiedProgram(kInstaller), arguments); }
 
 SetupRun::SetupRun(const std::string& arguments, const std::string& payloadArchive) {
     const std::string program = CopiedProgram(kInstaller);
@@ -215,6 +203,10 @@ SetupRun::SetupRun(const std::string& arguments, const std::string& payloadArchi
                                             MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL), const_cast<char*>(bytes.data()),
                                             static_cast<DWORD>(bytes.size()));
     EXPECT_TRUE(update && ::EndUpdateResourceA(update, !replaced) && replaced) << payloadArchive;
+    Start(program, arguments);
+}
+
+void SetupRun::Start(const std::string& program, const std::string& arguments) {
     std::string line = program;
     if (!arguments.empty()) line += " " + arguments;
     STARTUPINFOA startup{};

@@ -97,6 +97,8 @@ public:
     void Kill();
 
 private:
+    void Start(const std::string& program, const std::string& arguments);
+
     UniqueHandleKernel process_;
     DWORD id_ = 0;
 };

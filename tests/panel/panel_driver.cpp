@@ -355,57 +355,58 @@ int MessageKindColour(HWND dialog) {
     return best;
 }
 
+namespace {
+
+// Loads the menu probe into the process and returns what it wrote into `resultFile`;
+// empty when the probe could not run.
+std::string RunMenuProbe(DWORD processId, const std::string& folder, const char* resultFile) {
+    const std::string probe = folder + "menu_probe.dll";
+    ::DeleteFileA(resultFile);
+    if (!::CopyFileA(BuiltProgram("menu_probe.dll").c_str(), probe.c_str(), FALSE)) return std::string();
+    if (!testing_support::LoadIntoProcess(processId, probe)) return std::string();
+    if (!testing_support::WaitFor([&] { return testing_support::FileExists(resultFile); }, 10s)) return std::string();
+    return testing_support::ReadFileText(resultFile);
+}
+
+constexpr char kMenuFile[] = "C:\\menu_texts.txt";  // one "id<TAB>text" line per entry, UTF-8
+constexpr char kDpiFile[] = "C:\\panel_dpi.txt";
+
+std::vector<std::string> MenuLines(DWORD processId, const std::string& folder) {
+    std::vector<std::string> lines;
+    const std::string all = RunMenuProbe(processId, folder, kMenuFile);
+    for (size_t start = 0; start < all.size();) {
+        size_t end = all.find('\n', start);
+        if (end == std::string::npos) end = all.size();
+        lines.push_back(all.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+}  // namespace
+
 std::vector<std::wstring> OpenMenuTexts(DWORD processId, const std::string& folder) {
     std::vector<std::wstring> texts;
-    const std::string probe = folder + "menu_probe.dll";
-    const char kTextsFile[] = "C:\\menu_texts.txt";
-    ::DeleteFileA(kTextsFile);
-    if (!::CopyFileA(BuiltProgram("menu_probe.dll").c_str(), probe.c_str(), FALSE)) return texts;
-    if (!testing_support::LoadIntoProcess(processId, probe)) return texts;
-    if (!testing_support::WaitFor([&] { return testing_support::FileExists(kTextsFile); }, 10s)) return texts;
-    std::string utf8 = testing_support::ReadFileText(kTextsFile);
-    size_t start = 0;
-    while (start < utf8.size()) {
-        size_t end = utf8.find('\n', start);
-        if (end == std::string::npos) end = utf8.size();
-        std::string line = utf8.substr(start, end - start);
-        size_t tab = line.find('\t');
-        std::string text = tab == std::string::npos ? line : line.substr(tab + 1);
+    for (const std::string& line : MenuLines(processId, folder)) {
+        const size_t tab = line.find('\t');
+        const std::string text = tab == std::string::npos ? line : line.substr(tab + 1);
         int size = ::MultiByteToWideChar(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0);
         std::wstring wide(static_cast<size_t>(size), L'\0');
         ::MultiByteToWideChar(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), wide.data(), size);
         texts.push_back(wide);
-        start = end + 1;
     }
     return texts;
 }
 
-int ProcessScreenDpi(DWORD processId, const std::string& folder) {
-    const std::string probe = folder + "menu_probe.dll";
-    const char kDpiFile[] = "C:\\panel_dpi.txt";
-    ::DeleteFileA(kDpiFile);
-    if (!::CopyFileA(BuiltProgram("menu_probe.dll").c_str(), probe.c_str(), FALSE)) return 0;
-    if (!testing_support::LoadIntoProcess(processId, probe)) return 0;
-    if (!testing_support::WaitFor([&] { return testing_support::FileExists(kDpiFile); }, 10s)) return 0;
-    return std::atoi(testing_support::ReadFileText(kDpiFile).c_str());
-}
-
 std::vector<UINT> OpenMenuIds(DWORD processId, const std::string& folder) {
     std::vector<UINT> ids;
-    const std::string probe = folder + "menu_probe.dll";
-    const char kTextsFile[] = "C:\\menu_texts.txt";
-    ::DeleteFileA(kTextsFile);
-    if (!::CopyFileA(BuiltProgram("menu_probe.dll").c_str(), probe.c_str(), FALSE)) return ids;
-    if (!testing_support::LoadIntoProcess(processId, probe)) return ids;
-    if (!testing_support::WaitFor([&] { return testing_support::FileExists(kTextsFile); }, 10s)) return ids;
-    const std::string lines = testing_support::ReadFileText(kTextsFile);
-    for (size_t start = 0; start < lines.size();) {
-        size_t end = lines.find('\n', start);
-        if (end == std::string::npos) end = lines.size();
-        ids.push_back(static_cast<UINT>(std::strtoul(lines.substr(start, end - start).c_str(), nullptr, 10)));
-        start = end + 1;
-    }
+    for (const std::string& line : MenuLines(processId, folder))
+        ids.push_back(static_cast<UINT>(std::strtoul(line.c_str(), nullptr, 10)));
     return ids;
+}
+
+int ProcessScreenDpi(DWORD processId, const std::string& folder) {
+    return std::atoi(RunMenuProbe(processId, folder, kDpiFile).c_str());
 }
 
 // Dialogs of the access settings, port, switch and repair flows.
