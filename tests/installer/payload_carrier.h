@@ -56,8 +56,12 @@ inline bool HeldByOthers(const std::string& path) {
 class FileHolder {
 public:
     explicit FileHolder(const std::string& path) {
-        process_ = testing_support::StartProgram("\"" + testing_support::TestProgramFolder() + "file_holder.exe\" \"" +
-                                                 path + "\" 60000");
+        const std::string line =
+            "\"" + testing_support::TestProgramFolder() + "file_holder.exe\" \"" + path + "\" 60000";
+        // Seen once in a full run: the start was refused at the first try (the prefix
+        // busy with other tests). A refused start is tried again within the limit.
+        testing_support::WaitFor([&] { return static_cast<bool>(process_ = testing_support::StartProgram(line)); },
+                                 std::chrono::seconds(10), std::chrono::milliseconds(100));
         held_ = process_ && testing_support::WaitFor([&] { return HeldByOthers(path); },
                                                      std::chrono::seconds(20), std::chrono::milliseconds(10));
     }
