@@ -57,13 +57,20 @@ std::string UninstallValue(const char* value) {
     return data;
 }
 
-TEST(DamagedPayloadUpgrade, OldEngineStaysAndRunsAndTheLogSaysWhy) {
-    testing_support::StandinEngine engine;
+// The engine stand-in running as an installed product with its entry path, and the
+// installation record that makes the next run an upgrade of it.
+void InstallEngineWithRecord(testing_support::StandinEngine& engine) {
     ASSERT_TRUE(engine.Start());
     const std::string folder = engine.Folder();
     ASSERT_EQ(testing_support::RunProgram(engine.Program() + " install " + kEntry, 20s), 0);
     ASSERT_TRUE(WaitFor([&] { return FileExists(folder + "config\\cache.ini"); }, 10s));
     WriteRecord(folder);
+}
+
+TEST(DamagedPayloadUpgrade, OldEngineStaysAndRunsAndTheLogSaysWhy) {
+    testing_support::StandinEngine engine;
+    ASSERT_NO_FATAL_FAILURE(InstallEngineWithRecord(engine));
+    const std::string folder = engine.Folder();
     const std::string oldEngine = ReadFileText(folder + "ormvex.exe");
 
     SetupRun run("update", Hostile("payload_deflated_crc.zip"));
@@ -82,11 +89,8 @@ TEST(DamagedPayloadUpgrade, OldEngineStaysAndRunsAndTheLogSaysWhy) {
 // again while its program is replaced.
 TEST(UpgradeOrder, WatchdogStopsBeforeTheEngine) {
     testing_support::StandinEngine engine;
-    ASSERT_TRUE(engine.Start());
+    ASSERT_NO_FATAL_FAILURE(InstallEngineWithRecord(engine));
     const std::string folder = engine.Folder();
-    ASSERT_EQ(testing_support::RunProgram(engine.Program() + " install " + kEntry, 20s), 0);
-    ASSERT_TRUE(WaitFor([&] { return FileExists(folder + "config\\cache.ini"); }, 10s));
-    WriteRecord(folder);
     {
         SetupRun first("update");  // registers and starts the watchdog beside the engine
         ASSERT_TRUE(first.WaitExit(kRunLimit)) << UpdateLog(folder);
