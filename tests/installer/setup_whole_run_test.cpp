@@ -45,9 +45,9 @@ TEST(SetupWholeRun, PanelStartsWithShowCommand8AndSuccessDialogDoubleClicksActOn
 
     // The panel was started before the success dialog, shown without activation.
     const std::string panel = std::string(kFolder) + "OrmVexPanel.exe";
-    ASSERT_TRUE(WaitFor([&] { return !StartsWith("OrmVexPanel.exe").empty(); }, kRecorderEndLimit))
+    ASSERT_TRUE(WaitFor([&] { return !StartsWith(panel).empty(); }, kRecorderEndLimit))
         << ReadFileText(start_record::kRecordFile);
-    const auto panelStarts = StartsWith("OrmVexPanel.exe");
+    const auto panelStarts = StartsWith(panel);
     ASSERT_EQ(panelStarts.size(), 1u) << ReadFileText(start_record::kRecordFile);
     EXPECT_NE(panelStarts[0].commandLine.find(" autorun"), std::string::npos) << panelStarts[0].commandLine;
     EXPECT_TRUE(panelStarts[0].flags & STARTF_USESHOWWINDOW) << panelStarts[0].flags;
