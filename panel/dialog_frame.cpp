@@ -78,7 +78,7 @@ void CDialogFrame::DressButtons() {
     closeButton.LoadStrip(IDB_CLOSE_STRIP);
     closeButton.SetTooltipText(L"关闭窗口");
     auto dress = [](CButtonST& button, UINT icon, int width, int height, const std::wstring& tip) {
-        button.ShowIconOnly(LoadIconResource(icon, width, height).release(), tip);
+        button.ShowIconOnly(LoadIconResource(icon, width, height), tip);
     };
     dress(okButton, IDI_BUTTON_OK, kOkCancelWidth, kOkCancelHeight, L"确定");
     dress(cancelButton, IDI_BUTTON_CANCEL, kOkCancelWidth, kOkCancelHeight, L"取消");

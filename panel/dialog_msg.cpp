@@ -72,7 +72,7 @@ void CDialogMsg::DressCommonParts() {
         const wchar_t* tip;
     } faces[] = {{&okButton, IDI_BUTTON_OK, L"确定"}, {&cancelButton, IDI_BUTTON_CANCEL, L"取消"}};
     for (const Face& face : faces)
-        face.button->ShowIconOnly(LoadIconResource(face.icon, kButtonIconWidth, kButtonIconHeight).release(), face.tip);
+        face.button->ShowIconOnly(LoadIconResource(face.icon, kButtonIconWidth, kButtonIconHeight), face.tip);
 }
 
 BOOL CDialogMsg::OnEraseBkgnd(HDC dc) {

@@ -24,8 +24,8 @@ const wchar_t* TurnOffText(int state) {
     return texts[state >= 0 && state <= 2 ? state : 2];
 }
 
-CMenuXPText* Item(UINT id, const wchar_t* text, UINT iconId) {
-    return new CMenuXPText(id, text, LoadIconResource(iconId, kMenuIconSize, kMenuIconSize).release());
+std::unique_ptr<CXPMenuItem> Item(UINT id, const wchar_t* text, UINT iconId) {
+    return std::make_unique<CMenuXPText>(id, text, LoadIconResource(iconId, kMenuIconSize, kMenuIconSize));
 }
 }  // namespace
 
@@ -36,14 +36,14 @@ void COrmVexPanelDlg::ShowTrayMenu() {
     int state = SystemState;
     menu.AppendItem(Item(ID_MENU_OPEN_SITE, L"打开面板", IDI_MENU_OPEN));
     menu.AppendItem(Item(ID_MENU_ACCESS, L"访问设置", IDI_MENU_SETTINGS));
-    menu.AppendItem(new CMenuXPSeparator());
+    menu.AppendItem(std::make_unique<CMenuXPSeparator>());
     menu.AppendItem(Item(ID_MENU_SHOW_INFO, L"查看信息", IDI_MENU_INFO));
     menu.AppendItem(Item(ID_MENU_TURN_ON, TurnOnText(state), IDI_MENU_TURN_ON));
     menu.AppendItem(Item(ID_MENU_TURN_OFF, TurnOffText(state), IDI_MENU_TURN_OFF));
     menu.AppendItem(Item(ID_MENU_ADD_ADMIN, L"添加管理员", IDI_MENU_ADD_ADMIN));
     menu.AppendItem(Item(ID_MENU_CHANGE_PORT, L"更改端口", IDI_MENU_PORT));
     menu.AppendItem(Item(ID_MENU_REPAIR, L"修复软件", IDI_MENU_REPAIR));
-    menu.AppendItem(new CMenuXPSeparator());
+    menu.AppendItem(std::make_unique<CMenuXPSeparator>());
     menu.AppendItem(Item(ID_MENU_QUIT, L"退出托盘(&Q)", IDI_MENU_QUIT));
 
     POINT cursor{};
