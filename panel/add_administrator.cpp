@@ -2,10 +2,11 @@
 
 #include "panel/dialog_add_user.h"
 #include "panel/dialog_msg.h"
-#include "panel/ormvex_panel_dlg.h"
+#include "channel/engine_channel.h"
+#include "foundation/text.h"
 #include "panel/panel_values.h"
 
-void AddAdministrator(COrmVexPanelDlg& window) {
+void AddAdministrator(CEngineChannel& channel) {
     // 1. The code; anything but OK stops here.
     CDialogAddUser dialog;
     if (dialog.DoModal() != IDOK) return;
@@ -13,8 +14,8 @@ void AddAdministrator(COrmVexPanelDlg& window) {
     if (AuthCode.size() < CDialogAddUser::kShortestCode) return;
     // 3. The engine checks the code and creates the account.
     std::string answer;
-    bool done = window.SendEngineCommand("adduser", "<softpass>" + AuthCode + "</softpass>", answer);
-    std::wstring text = window.converter.MultiToWide(TextBetween(answer, "<data>", "</data>"));
+    bool done = channel.SendEngineCommand("adduser", "<softpass>" + AuthCode + "</softpass>", answer);
+    std::wstring text = GbkToWide(TextBetween(answer, "<data>", "</data>"));
     // 4. Its reply, as a success or an error.
     CDialogMsg message;
     if (done)

@@ -4,7 +4,7 @@
 
 #include "foundation/text.h"
 #include "panel/dialog_msg.h"
-#include "panel/ormvex_panel_dlg.h"
+#include "channel/engine_channel.h"
 #include "panel/panel_message.h"
 #include "panel/panel_values.h"
 #include "resources/panel/resource.h"
@@ -24,7 +24,7 @@ CDialogEditPort::~CDialogEditPort() = default;
 
 void CDialogEditPort::DoDataExchange(CDataExchange* exchange) { DDX_Text(exchange, IDC_PORT_EDIT, PortInput); }
 
-void CDialogEditPort::FillControls() { PortInput = CStringUtil().MultiToWide(PortText); }
+void CDialogEditPort::FillControls() { PortInput = GbkToWide(PortText); }
 
 void CDialogEditPort::OnOK() {
     // 1. and 2.
@@ -44,14 +44,13 @@ std::vector<int> CDialogEditPort::BodyFontControls() const { return {IDC_PORT_ED
 
 bool CDialogEditPort::ShowsHandCursor(int id) const { return id == IDOK || id == IDCANCEL; }
 
-void ChangePort(COrmVexPanelDlg& window) {
-    CStringUtil converter;
+void ChangePort(CEngineChannel& channel) {
     // 1. The current port.
     std::string answer;
-    bool done = window.SendEngineCommand("getport", "", answer);
+    bool done = channel.SendEngineCommand("getport", "", answer);
     std::string data = TextBetween(answer, "<data>", "</data>");
     if (!done) {
-        ShowPanelMessage(CDialogMsg::kError, false, L"错误", converter.MultiToWide(data));
+        ShowPanelMessage(CDialogMsg::kError, false, L"错误", GbkToWide(data));
         return;
     }
     // 2. A port the site cannot have stops here.
@@ -70,10 +69,10 @@ void ChangePort(COrmVexPanelDlg& window) {
         return;
     }
     // 5. The new port; the engine does the rest and says how it went.
-    done = window.SendEngineCommand("setport", "<port>" + PortText + "</port>", answer);
+    done = channel.SendEngineCommand("setport", "<port>" + PortText + "</port>", answer);
     data = TextBetween(answer, "<data>", "</data>");
     if (done)
-        ShowPanelMessage(CDialogMsg::kInformation, false, L"Orm", converter.MultiToWide(data));
+        ShowPanelMessage(CDialogMsg::kInformation, false, L"Orm", GbkToWide(data));
     else
-        ShowPanelMessage(CDialogMsg::kError, false, L"错误", converter.MultiToWide(data));
+        ShowPanelMessage(CDialogMsg::kError, false, L"错误", GbkToWide(data));
 }

@@ -1,5 +1,6 @@
 #include "panel/dialog_frame.h"
 
+#include "foundation/product.h"
 #include "framework/gdi.h"
 #include "panel/panel_values.h"
 #include "resources/panel/resource.h"
@@ -54,7 +55,7 @@ BOOL CDialogFrame::OnInitDialog() {
     RECT placed = layout.front();
     ::MoveWindow(m_hWnd, placed.left, placed.top, width_, height_, TRUE);
     // 3. Caption and a taskbar button of its own.
-    SetWindowTextW(ProductName());
+    SetWindowTextW(kProductNameWide);
     ::SetWindowLongW(m_hWnd, GWL_EXSTYLE, ::GetWindowLongW(m_hWnd, GWL_EXSTYLE) | WS_EX_APPWINDOW);
     // 4. Values into the controls.
     FillControls();

@@ -3,9 +3,10 @@
 #include "panel/web_address.h"
 
 #include "foundation/process.h"
+#include "foundation/product.h"
 #include "foundation/text.h"
 #include "panel/dialog_msg.h"
-#include "panel/ormvex_panel_dlg.h"
+#include "channel/engine_channel.h"
 #include "panel/panel_message.h"
 #include "panel/panel_values.h"
 #include "resources/panel/resource.h"
@@ -31,10 +32,9 @@ void CDialogSet::DoDataExchange(CDataExchange* exchange) {
 }
 
 void CDialogSet::FillControls() {
-    CStringUtil converter;
     OnlyLocalBox = OnlyLocal == "1" ? BST_CHECKED : BST_UNCHECKED;
-    LocalAddress = converter.MultiToWide(LocalUrl);
-    OuterAddress = converter.MultiToWide(OuterUrl);
+    LocalAddress = GbkToWide(LocalUrl);
+    OuterAddress = GbkToWide(OuterUrl);
     ::SetWindowTextW(GetDlgItem(IDC_COPY_FEEDBACK), L"");
 }
 
@@ -44,7 +44,7 @@ void CDialogSet::OnOK() {
     // 2. Restricting access asks first; anything but OK keeps the dialog open.
     if (OnlyLocalBox == BST_CHECKED) {
         INT_PTR answer = ShowPanelMessage(
-            CDialogMsg::kQuestion, true, ProductName(),
+            CDialogMsg::kQuestion, true, kProductNameWide,
             L"确定开启只允许本机访问选项吗？\n开启后将无法通过其他IP访问防入侵集群系统，更加安全！", m_hWnd);
         if (answer != IDOK) return;
         OnlyLocal = "1";
@@ -114,14 +114,13 @@ bool CDialogSet::ShowsHandCursor(int id) const {
            id == IDC_COPY_OUTER;
 }
 
-void ChangeAccessSettings(COrmVexPanelDlg& window) {
-    CStringUtil converter;
+void ChangeAccessSettings(CEngineChannel& channel) {
     // 1. The current values.
     std::string answer;
-    bool done = window.SendEngineCommand("getinfo", "", answer);
+    bool done = channel.SendEngineCommand("getinfo", "", answer);
     std::string data = TextBetween(answer, "<data>", "</data>");
     if (!done) {
-        ShowPanelMessage(CDialogMsg::kError, false, L"错误", converter.MultiToWide(data));
+        ShowPanelMessage(CDialogMsg::kError, false, L"错误", GbkToWide(data));
         return;
     }
     // 2. Into the dialog.
@@ -132,11 +131,11 @@ void ChangeAccessSettings(COrmVexPanelDlg& window) {
     // 3. Cancelled: nothing is sent.
     if (settings.DoModal() != IDOK) return;
     // 4. The new restriction; the addresses are only shown.
-    done = window.SendEngineCommand("setinfo", "<onlylocal>" + OnlyLocal + "</onlylocal>", answer);
+    done = channel.SendEngineCommand("setinfo", "<onlylocal>" + OnlyLocal + "</onlylocal>", answer);
     data = TextBetween(answer, "<data>", "</data>");
     // 5.
     if (done)
-        ShowPanelMessage(CDialogMsg::kInformation, false, L"修改成功", converter.MultiToWide(data));
+        ShowPanelMessage(CDialogMsg::kInformation, false, L"修改成功", GbkToWide(data));
     else
-        ShowPanelMessage(CDialogMsg::kError, false, L"错误", converter.MultiToWide(data));
+        ShowPanelMessage(CDialogMsg::kError, false, L"错误", GbkToWide(data));
 }

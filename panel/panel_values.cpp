@@ -16,8 +16,6 @@ std::string InfoRecord;
 
 std::string ProgramFolder() { return ModuleFolder(); }
 
-std::wstring ProductName() { return L"Orm·防入侵集群系统"; }
-
 namespace {
 // Screens wider than this get fonts that shrink with the width.
 const int kFixedFontScreenWidth = 1920;

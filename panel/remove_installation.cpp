@@ -130,7 +130,7 @@ void RemoveInstallation(bool RemoveLogsAndConfig) {
     // 17. A tray panel of this installation would poll an engine that is gone.
     if (hardware.IsProcessRunning(kPanelProcess) == 1) hardware.KillProcessByName(kPanelProcess);
     // 18. Fails while this panel runs; the script deletes it after its pause.
-    DeleteFileForce(folder + "OrmVexPanel.exe");
+    DeleteFileForce(folder + kPanelProgramFile);
     // 19. The tray panel's icon.
     hardware.RefreshTrayArea();
     // 20. Succeeds only when nothing was kept.
