@@ -16,7 +16,7 @@ CDialogEx::~CDialogEx() {
 }
 
 INT_PTR CDialogEx::DoModal() {
-    // 1. Create the window from the template; WM_INITDIALOG binds it to this object.
+    // Create the window from the template; WM_INITDIALOG binds it to this object.
     HRSRC found = ::FindResourceW(AfxInstance(), MAKEINTRESOURCEW(m_templateId), reinterpret_cast<LPCWSTR>(RT_DIALOG));
     HGLOBAL loaded = found ? ::LoadResource(AfxInstance(), found) : nullptr;
     auto* dialogTemplate = loaded ? static_cast<LPCDLGTEMPLATEW>(::LockResource(loaded)) : nullptr;
@@ -27,10 +27,10 @@ INT_PTR CDialogEx::DoModal() {
     HWND window = ::CreateDialogIndirectParamW(AfxInstance(), dialogTemplate, m_hParent, &CDialogEx::DialogProc,
                                                reinterpret_cast<LPARAM>(this));
     if (!window) return -1;
-    // 2. Disable the owner while the dialog runs, as a modal dialog does.
+    // Disable the owner while the dialog runs, as a modal dialog does.
     if (owner) ::EnableWindow(owner, FALSE);
     if (!ended_ && (::GetWindowLongW(window, GWL_STYLE) & WS_VISIBLE) == 0) ::ShowWindow(window, SW_SHOWNORMAL);
-    // 3. The loop: every message passes PreTranslateMessage first.
+    // The loop: every message passes PreTranslateMessage first.
     MSG msg{};
     while (!ended_ && ::IsWindow(window)) {
         BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
@@ -43,7 +43,7 @@ INT_PTR CDialogEx::DoModal() {
         ::TranslateMessage(&msg);
         ::DispatchMessageW(&msg);
     }
-    // 4. Give the owner its input back before the window goes, so it gets activated.
+    // Give the owner its input back before the window goes, so it gets activated.
     if (owner) ::EnableWindow(owner, TRUE);
     if (::IsWindow(window)) {
         ::SetWindowPos(window, nullptr, 0, 0, 0, 0,

@@ -7,16 +7,16 @@
 #include "panel/panel_values.h"
 
 void AddAdministrator(CEngineChannel& channel) {
-    // 1. The code; anything but OK stops here.
+    // The code; anything but OK stops here.
     CDialogAddUser dialog;
     if (dialog.DoModal() != IDOK) return;
-    // 2. The dialog lets no shorter code through; nothing goes out if one did.
+    // The dialog lets no shorter code through; nothing goes out if one did.
     if (AuthCode.size() < CDialogAddUser::kShortestCode) return;
-    // 3. The engine checks the code and creates the account.
+    // The engine checks the code and creates the account.
     std::string answer;
     bool done = channel.SendEngineCommand("adduser", "<softpass>" + AuthCode + "</softpass>", answer);
     std::wstring text = GbkToWide(TextBetween(answer, "<data>", "</data>"));
-    // 4. Its reply, as a success or an error.
+    // Its reply, as a success or an error.
     CDialogMsg message;
     if (done)
         message.SetMessage(CDialogMsg::kSuccess, false, L"添加成功", text);

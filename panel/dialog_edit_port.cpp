@@ -10,7 +10,7 @@
 #include "resources/panel/resource.h"
 
 namespace {
-const int kWidth = 482, kHeight = 338;
+constexpr int kWidth = 482, kHeight = 338;
 const long kHighestPort = 65535;
 }  // namespace
 
@@ -27,15 +27,15 @@ void CDialogEditPort::DoDataExchange(CDataExchange* exchange) { DDX_Text(exchang
 void CDialogEditPort::FillControls() { PortInput = GbkToWide(PortText); }
 
 void CDialogEditPort::OnOK() {
-    // 1. and 2.
+    // The field into the member, then the port it holds.
     UpdateData(true);
     long port = PortNumber(CStringUtil().WideToMulti(PortInput));
-    // 3. The field keeps what was typed, so it can be corrected.
+    // The field keeps what was typed, so it can be corrected.
     if (!IsUsablePort(port)) {
         ShowPanelMessage(CDialogMsg::kError, false, L"Orm", L"端口号输入错误，请输入正确且未被占用的端口号！", m_hWnd);
         return;
     }
-    // 4. Plain digits: "08080" and "8080abc" both become "8080".
+    // Plain digits: "08080" and "8080abc" both become "8080".
     PortText = IntText(static_cast<std::int32_t>(port));
     EndDialog(IDOK);
 }
@@ -45,7 +45,7 @@ std::vector<int> CDialogEditPort::BodyFontControls() const { return {IDC_PORT_ED
 bool CDialogEditPort::ShowsHandCursor(int id) const { return id == IDOK || id == IDCANCEL; }
 
 void ChangePort(CEngineChannel& channel) {
-    // 1. The current port.
+    // The current port.
     std::string answer;
     bool done = channel.SendEngineCommand("getport", "", answer);
     std::string data = TextBetween(answer, "<data>", "</data>");
@@ -53,22 +53,22 @@ void ChangePort(CEngineChannel& channel) {
         ShowPanelMessage(CDialogMsg::kError, false, L"错误", GbkToWide(data));
         return;
     }
-    // 2. A port the site cannot have stops here.
+    // A port the site cannot have stops here.
     std::string received = TextBetween(data, "<port>", "</port>");
     if (!IsUsablePort(PortNumber(received))) {
         ShowPanelMessage(CDialogMsg::kError, false, L"错误", L"获取端口号错误！");
         return;
     }
-    // 3. The dialog.
+    // The dialog.
     PortText = received;
     CDialogEditPort dialog;
     if (dialog.DoModal() != IDOK) return;
-    // 4. The same port again changes nothing.
+    // The same port again changes nothing.
     if (PortText == received) {
         ShowPanelMessage(CDialogMsg::kInformation, false, L"Orm", L"相同端口无需更改！");
         return;
     }
-    // 5. The new port; the engine does the rest and says how it went.
+    // The new port; the engine does the rest and says how it went.
     done = channel.SendEngineCommand("setport", "<port>" + PortText + "</port>", answer);
     data = TextBetween(answer, "<data>", "</data>");
     if (done)

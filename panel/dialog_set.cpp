@@ -12,10 +12,10 @@
 #include "resources/panel/resource.h"
 
 namespace {
-const int kWidth = 617, kHeight = 442;
-const COLORREF kLinkColour = RGB(35, 60, 255);
-const COLORREF kSecondaryColour = RGB(100, 100, 100);
-const COLORREF kWhite = RGB(255, 255, 255);
+constexpr int kWidth = 617, kHeight = 442;
+constexpr COLORREF kLinkColour = RGB(35, 60, 255);
+constexpr COLORREF kSecondaryColour = RGB(100, 100, 100);
+constexpr COLORREF kWhite = RGB(255, 255, 255);
 
 bool OnWhite(int id) { return id == IDC_ONLY_LOCAL || id == IDC_COPY_FEEDBACK; }
 }  // namespace
@@ -39,9 +39,9 @@ void CDialogSet::FillControls() {
 }
 
 void CDialogSet::OnOK() {
-    // 1. The box as the user left it.
+    // The box as the user left it.
     UpdateData(true);
-    // 2. Restricting access asks first; anything but OK keeps the dialog open.
+    // Restricting access asks first; anything but OK keeps the dialog open.
     if (OnlyLocalBox == BST_CHECKED) {
         INT_PTR answer = ShowPanelMessage(
             CDialogMsg::kQuestion, true, kProductNameWide,
@@ -49,10 +49,9 @@ void CDialogSet::OnOK() {
         if (answer != IDOK) return;
         OnlyLocal = "1";
     } else {
-        // 3. Lifting the restriction needs no question.
+        // Lifting the restriction needs no question.
         OnlyLocal = "0";
     }
-    // 4.
     EndDialog(IDOK);
 }
 
@@ -115,7 +114,7 @@ bool CDialogSet::ShowsHandCursor(int id) const {
 }
 
 void ChangeAccessSettings(CEngineChannel& channel) {
-    // 1. The current values.
+    // The current values.
     std::string answer;
     bool done = channel.SendEngineCommand("getinfo", "", answer);
     std::string data = TextBetween(answer, "<data>", "</data>");
@@ -123,17 +122,17 @@ void ChangeAccessSettings(CEngineChannel& channel) {
         ShowPanelMessage(CDialogMsg::kError, false, L"错误", GbkToWide(data));
         return;
     }
-    // 2. Into the dialog.
+    // Into the dialog.
     LocalUrl = TextBetween(data, "<localurl>", "</localurl>");
     OuterUrl = TextBetween(data, "<outerurl>", "</outerurl>");
     OnlyLocal = TextBetween(data, "<onlylocal>", "</onlylocal>");
     CDialogSet settings;
-    // 3. Cancelled: nothing is sent.
+    // Cancelled: nothing is sent.
     if (settings.DoModal() != IDOK) return;
-    // 4. The new restriction; the addresses are only shown.
+    // The new restriction; the addresses are only shown.
     done = channel.SendEngineCommand("setinfo", "<onlylocal>" + OnlyLocal + "</onlylocal>", answer);
     data = TextBetween(answer, "<data>", "</data>");
-    // 5.
+    // The engine says how it went.
     if (done)
         ShowPanelMessage(CDialogMsg::kInformation, false, L"修改成功", GbkToWide(data));
     else

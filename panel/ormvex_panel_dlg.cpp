@@ -22,9 +22,9 @@
 #include "resources/panel/resource.h"
 
 namespace {
-const UINT_PTR kStartTimer = 2;
-const UINT kStartTimerMs = 500;         // the window shows this long, then lives in the tray
-const int kWindowWidth = 402, kWindowHeight = 252;
+constexpr UINT_PTR kStartTimer = 2;
+constexpr UINT kStartTimerMs = 500;         // the window shows this long, then lives in the tray
+constexpr int kWindowWidth = 402, kWindowHeight = 252;
 // Lets a message from a less privileged process (the shell) reach an elevated window.
 // The call exists from Windows 7 on; before, nothing filters.
 void AllowMessageFromShell(HWND window, UINT message) {
@@ -33,7 +33,7 @@ void AllowMessageFromShell(HWND window, UINT message) {
     auto filter = user ? reinterpret_cast<FilterFunction>(
                              reinterpret_cast<void*>(::GetProcAddress(user, "ChangeWindowMessageFilterEx")))
                        : nullptr;
-    const DWORD kAllow = 1;  // MSGFLT_ALLOW
+    constexpr DWORD kAllow = 1;  // MSGFLT_ALLOW
     if (filter && message) filter(window, message, kAllow, nullptr);
 }
 }  // namespace
@@ -90,13 +90,13 @@ void COrmVexPanelDlg::DoDataExchange(CDataExchange* exchange) {
 }
 
 BOOL COrmVexPanelDlg::OnInitDialog() {
-    // 1. Framework initialisation.
+    // Framework initialisation.
     CDialogEx::OnInitDialog();
     std::string folder = ProgramFolder();
-    // 2. The leftover of an upgrade.
+    // The leftover of an upgrade.
     const std::string upgradeLeftover = folder + kPanelProgramFile + ".del";
     if (FileExistsReal(upgradeLeftover)) DeleteFileForce(upgradeLeftover);
-    // 3. Command line: only the second word counts.
+    // Command line: only the second word counts.
     std::string commandLine = ::GetCommandLineA();
     ToLowerInPlace(commandLine);
     std::vector<std::string> words;
@@ -110,31 +110,31 @@ BOOL COrmVexPanelDlg::OnInitDialog() {
         }
         if (words[1].find("autorun") != std::string::npos) SuppressInfo = 1;
     }
-    // 4. Single instance: a second panel hands over to the first and ends.
+    // Single instance: a second panel hands over to the first and ends.
     InstanceMutex.reset(::CreateMutexW(nullptr, FALSE, kPanelMutexName));
     if (InstanceMutex && ::GetLastError() == ERROR_ALREADY_EXISTS) {
         WriteTextFile(folder + "config\\showpanel.txt", true, true, NowSecondsText());
         ::ExitProcess(1);
     }
-    // 5. to 8. Window, tray icon, channel key, status thread, start-up timer.
+    // Window, tray icon, channel key, status thread, start-up timer.
     StartMainWindow();
-    // 9. The autostart value comes back at every normal start.
+    // The autostart value comes back at every normal start.
     if (FileExistsReal(folder + kPanelProgramFile))
         CHardware().SetAutorun(folder + kPanelProgramFile, kAutorunValueName, AutorunFlavour::Panel);
     return TRUE;
 }
 
 void COrmVexPanelDlg::StartMainWindow() {
-    // 1. Topmost and shown, with the small icon.
+    // Topmost and shown, with the small icon.
     RECT placed = GetWindowRect();
     ::SetWindowPos(m_hWnd, HWND_TOPMOST, placed.left, placed.top, placed.right - placed.left,
                    placed.bottom - placed.top, SWP_SHOWWINDOW);
     windowIcon = LoadIconResource(IDI_PANEL_WINDOW, ::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON));
     SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(windowIcon.get()));
-    // 2. Title.
+    // Title.
     std::wstring title = kProductNameWide + (L" - V" + GbkToWide(kProductVersion));
     SetWindowTextW(title);
-    // 3. Tray icon.
+    // Tray icon.
     HICON trayPicture = static_cast<HICON>(::LoadImageW(AfxInstance(), MAKEINTRESOURCEW(IDI_TRAY_ON), IMAGE_ICON,
                                                         ::GetSystemMetrics(SM_CXSMICON),
                                                         ::GetSystemMetrics(SM_CYSMICON), LR_SHARED));
@@ -144,18 +144,18 @@ void COrmVexPanelDlg::StartMainWindow() {
     // elevated window has to let it in from the unelevated shell.
     taskbarCreated_ = ::RegisterWindowMessageW(L"TaskbarCreated");
     AllowMessageFromShell(m_hWnd, taskbarCreated_);
-    // 4. Size.
+    // Size.
     ::MoveWindow(m_hWnd, placed.left, placed.top, kWindowWidth, kWindowHeight, TRUE);
-    // 5. Channel key.
+    // Channel key.
     channel.ChannelKeyText();
-    // 6. Status file and thread.
+    // Status file and thread.
     StatusReader.SetFile(ProgramFolder() + "config\\cache.ini");
     const HWND window = m_hWnd;
     statusThread_.Start(ProgramFolder(), Quitting,
                         {[this] { CheckSystemState(); },
                          [window] { ::PostMessageW(window, kShowSignalMessage, 0, 0); },
                          [this] { QuitOnSignal(); }});
-    // 7. Start-up timer.
+    // Start-up timer.
     ::SetTimer(m_hWnd, kStartTimer, kStartTimerMs, nullptr);
 }
 
@@ -279,13 +279,13 @@ void COrmVexPanelDlg::ShowInformation() {
 }
 
 void COrmVexPanelDlg::QuitFromTray() {
-    // 1. and 2. Ask, with the box cleared.
+    // Ask, with the box cleared.
     DontShowTrayAgain = false;
     CDialogMsgQuit question;
     question.SetQuitMessage(L"退出托盘确认", L"以后不再显示托盘");
-    // 3. Cancel keeps the panel.
+    // Cancel keeps the panel.
     if (question.DoModal() != IDOK) return;
-    // 4. OK: drop the autostart value when asked, then close.
+    // OK: drop the autostart value when asked, then close.
     if (DontShowTrayAgain) CHardware().RemoveAutorun(kAutorunValueName);
     // Runs inside this action; the window closes once the action has ended.
     OnOK();

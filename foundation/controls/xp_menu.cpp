@@ -5,13 +5,13 @@
 #include <utility>
 
 namespace {
-const int kIconBoxPadding = 8;     // icon column = icon size + this
-const int kIconInset = 3;          // icon drawn this far from the box's corner
-const int kTextGap = 6;            // text starts this far right of the icon column
-const int kWidthExtra = 26;        // text item width = 2 x icon + text + this
-const int kTickWidth = 7;
-const int kTitleFontHeight = 16;
-const int kTitleLeft = 2, kTitleBottomGap = 4;
+constexpr int kIconBoxPadding = 8;     // icon column = icon size + this
+constexpr int kIconInset = 3;          // icon drawn this far from the box's corner
+constexpr int kTextGap = 6;            // text starts this far right of the icon column
+constexpr int kWidthExtra = 26;        // text item width = 2 x icon + text + this
+constexpr int kTickWidth = 7;
+constexpr int kTitleFontHeight = 16;
+constexpr int kTitleLeft = 2, kTitleBottomGap = 4;
 
 UniqueFont MenuFontCopy(LONG weight) {
     NONCLIENTMETRICSW metrics{};
