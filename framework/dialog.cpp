@@ -3,16 +3,16 @@
 #include <windowsx.h>
 #undef SubclassWindow  // windowsx.h names a macro like our member
 
+#include "foundation/unique_handle.h"
 #include "framework/app.h"
 
 CDialogEx::CDialogEx(UINT templateId, HWND parent) : m_templateId(templateId), m_hParent(parent) {}
 
 CDialogEx::~CDialogEx() {
-    if (m_hWnd && ::IsWindow(m_hWnd)) {
-        HWND window = m_hWnd;
-        UnsubclassWindow();
-        ::DestroyWindow(window);
-    }
+    if (!m_hWnd || !::IsWindow(m_hWnd)) return;
+    // Unbound first, so the window's last messages do not reach a half-destroyed object.
+    UniqueWindow window(m_hWnd);
+    UnsubclassWindow();
 }
 
 INT_PTR CDialogEx::DoModal() {
@@ -24,9 +24,10 @@ INT_PTR CDialogEx::DoModal() {
     ended_ = false;
     result_ = IDCANCEL;
     HWND owner = m_hParent && ::IsWindowEnabled(m_hParent) ? m_hParent : nullptr;
-    HWND window = ::CreateDialogIndirectParamW(AfxInstance(), dialogTemplate, m_hParent, &CDialogEx::DialogProc,
-                                               reinterpret_cast<LPARAM>(this));
-    if (!window) return -1;
+    UniqueWindow owned(::CreateDialogIndirectParamW(AfxInstance(), dialogTemplate, m_hParent, &CDialogEx::DialogProc,
+                                                    reinterpret_cast<LPARAM>(this)));
+    if (!owned) return -1;
+    const HWND window = owned.get();
     // Disable the owner while the dialog runs, as a modal dialog does.
     if (owner) ::EnableWindow(owner, FALSE);
     if (!ended_ && (::GetWindowLongW(window, GWL_STYLE) & WS_VISIBLE) == 0) ::ShowWindow(window, SW_SHOWNORMAL);
@@ -45,11 +46,10 @@ INT_PTR CDialogEx::DoModal() {
     }
     // Give the owner its input back before the window goes, so it gets activated.
     if (owner) ::EnableWindow(owner, TRUE);
-    if (::IsWindow(window)) {
+    if (::IsWindow(window))
         ::SetWindowPos(window, nullptr, 0, 0, 0, 0,
                        SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        ::DestroyWindow(window);
-    }
+    owned.reset();
     if (owner) ::SetActiveWindow(owner);
     return result_;
 }

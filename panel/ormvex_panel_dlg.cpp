@@ -74,19 +74,19 @@ void COrmVexPanelDlg::RequestClose(INT_PTR result, bool closeMutex, bool destroy
 
 void COrmVexPanelDlg::LeaveTray() {
     Quitting = 1;
-    trayIcon.Remove();
+    trayIcon_.Remove();
 }
 
 void COrmVexPanelDlg::CloseNow(INT_PTR result, bool closeMutex, bool destroyWindow) {
     LeaveTray();
     if (closeMutex) InstanceMutex.reset();
-    if (destroyWindow) ::DestroyWindow(m_hWnd);
+    if (destroyWindow) DestroyWindow();
     EndDialog(result);
 }
 
 void COrmVexPanelDlg::DoDataExchange(CDataExchange* exchange) {
     CDialogEx::DoDataExchange(exchange);
-    if (!testButton.GetSafeHwnd()) testButton.SubclassDlgItem(IDC_TEST_BUTTON, m_hWnd);
+    if (!testButton_.GetSafeHwnd()) testButton_.SubclassDlgItem(IDC_TEST_BUTTON, m_hWnd);
 }
 
 BOOL COrmVexPanelDlg::OnInitDialog() {
@@ -103,7 +103,7 @@ BOOL COrmVexPanelDlg::OnInitDialog() {
     SplitText(commandLine, " ", 1, words);
     if (words.size() >= 2) {
         if (TrimSpace(words[1]) == "uninstall") {
-            RunUninstall(channel, [this] {
+            RunUninstall(channel_, [this] {
                 LeaveTray();
                 EndDialog(IDOK);
             });
@@ -129,8 +129,8 @@ void COrmVexPanelDlg::StartMainWindow() {
     RECT placed = GetWindowRect();
     ::SetWindowPos(m_hWnd, HWND_TOPMOST, placed.left, placed.top, placed.right - placed.left,
                    placed.bottom - placed.top, SWP_SHOWWINDOW);
-    windowIcon = LoadIconResource(IDI_PANEL_WINDOW, ::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON));
-    SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(windowIcon.get()));
+    windowIcon_ = LoadIconResource(IDI_PANEL_WINDOW, ::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON));
+    SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(windowIcon_.get()));
     // Title.
     std::wstring title = kProductNameWide + (L" - V" + GbkToWide(kProductVersion));
     SetWindowTextW(title);
@@ -138,7 +138,7 @@ void COrmVexPanelDlg::StartMainWindow() {
     HICON trayPicture = static_cast<HICON>(::LoadImageW(AfxInstance(), MAKEINTRESOURCEW(IDI_TRAY_ON), IMAGE_ICON,
                                                         ::GetSystemMetrics(SM_CXSMICON),
                                                         ::GetSystemMetrics(SM_CYSMICON), LR_SHARED));
-    trayIcon.Create(m_hWnd, title, trayPicture);
+    trayIcon_.Create(m_hWnd, title, trayPicture);
     // The shell announces a new notification area with this message (after it
     // restarted, or when it came up after us); the icon is added again then. An
     // elevated window has to let it in from the unelevated shell.
@@ -147,7 +147,7 @@ void COrmVexPanelDlg::StartMainWindow() {
     // Size.
     ::MoveWindow(m_hWnd, placed.left, placed.top, kWindowWidth, kWindowHeight, TRUE);
     // Channel key.
-    channel.ChannelKeyText();
+    channel_.ChannelKeyText();
     // Status file and thread.
     StatusReader.SetFile(ProgramFolder() + "config\\cache.ini");
     const HWND window = m_hWnd;
@@ -189,7 +189,7 @@ LRESULT COrmVexPanelDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
         OnShowSignal();
         return 0;
     }
-    if (taskbarCreated_ && message == taskbarCreated_) trayIcon.AddAgain();
+    if (taskbarCreated_ && message == taskbarCreated_) trayIcon_.AddAgain();
     return CDialogEx::WindowProc(message, wParam, lParam);
 }
 
@@ -236,10 +236,10 @@ void COrmVexPanelDlg::OnPaint() {
     RECT client = GetClientRect();
     int x = (client.right - ::GetSystemMetrics(SM_CXICON) + 1) / 2;
     int y = (client.bottom - ::GetSystemMetrics(SM_CYICON) + 1) / 2;
-    ::DrawIcon(dc.get(), x, y, windowIcon.get());
+    ::DrawIcon(dc.get(), x, y, windowIcon_.get());
 }
 
-HCURSOR COrmVexPanelDlg::OnQueryDragIcon() { return reinterpret_cast<HCURSOR>(windowIcon.get()); }
+HCURSOR COrmVexPanelDlg::OnQueryDragIcon() { return reinterpret_cast<HCURSOR>(windowIcon_.get()); }
 
 void COrmVexPanelDlg::OnLButtonDown(UINT, POINT point) {
     ::PostMessageW(m_hWnd, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(point.x, point.y));
@@ -247,7 +247,7 @@ void COrmVexPanelDlg::OnLButtonDown(UINT, POINT point) {
 
 void COrmVexPanelDlg::OpenManagementSite() {
     std::string answer;
-    bool done = channel.SendEngineCommand("geturl", "", answer);
+    bool done = channel_.SendEngineCommand("geturl", "", answer);
     std::string data = TextBetween(answer, "<data>", "</data>");
     if (!done) {
         CDialogMsg message;
@@ -262,7 +262,7 @@ void COrmVexPanelDlg::OpenManagementSite() {
 
 void COrmVexPanelDlg::ShowInformation() {
     std::string answer;
-    bool done = channel.SendEngineCommand("showme", "", answer);
+    bool done = channel_.SendEngineCommand("showme", "", answer);
     std::string data = TextBetween(answer, "<data>", "</data>");
     if (done) {
         InfoRecord = data;
@@ -304,25 +304,25 @@ void COrmVexPanelDlg::RunMenuCommand(UINT id) {
             ShowInformation();
             break;
         case ID_MENU_ADD_ADMIN:
-            AddAdministrator(channel);
+            AddAdministrator(channel_);
             break;
         case ID_MENU_QUIT:
             QuitFromTray();
             break;
         case ID_MENU_ACCESS:
-            ChangeAccessSettings(channel);
+            ChangeAccessSettings(channel_);
             break;
         case ID_MENU_TURN_ON:
-            TurnSystemOn(channel);
+            TurnSystemOn(channel_);
             break;
         case ID_MENU_TURN_OFF:
-            TurnSystemOffTemporarily(channel);
+            TurnSystemOffTemporarily(channel_);
             break;
         case ID_MENU_CHANGE_PORT:
-            ChangePort(channel);
+            ChangePort(channel_);
             break;
         case ID_MENU_REPAIR:
-            RepairInstallation(channel);
+            RepairInstallation(channel_);
             break;
         default:
             break;
@@ -339,7 +339,7 @@ void COrmVexPanelDlg::QuitOnSignal() {
 
 void COrmVexPanelDlg::CheckSystemState() {
     // A waiting request owns the channel; its answer decides soon enough.
-    if (channel.RequestBusy()) return;
+    if (channel_.RequestBusy()) return;
     if (IsEngineReachable()) {
         std::string unusual = StatusReader.ReadString("unusual", "ORMVEX");
         SystemState = unusual.empty() ? kStateOn : unusual == "1" ? kStateOff : kStateAbnormal;
@@ -348,5 +348,5 @@ void COrmVexPanelDlg::CheckSystemState() {
     }
     // The icon, at every check; the tray icon skips it while it is not shown.
     static const UINT icons[] = {IDI_TRAY_ON, IDI_TRAY_OFF, IDI_TRAY_ABNORMAL};
-    trayIcon.SetIconById(icons[SystemState]);
+    trayIcon_.SetIconById(icons[SystemState]);
 }
