@@ -1,7 +1,7 @@
 // The fonts the real panel's dialogs hold: every title line in the title font and
 // every text the dialog names in the body font, both "微软雅黑" at the size the
 // screen's width gives. Read inside the panel by a probe, since a font handle means
-// something only in the process that made it.
+// something only in the process that made it (the menu probe reads them).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -52,12 +52,12 @@ std::vector<std::string> Fields(const std::string& line) {
     }
 }
 
-// Loads the font probe into the panel and keeps what it wrote about `dialog`.
+// Loads the probe into the panel and keeps what it wrote about `dialog`.
 FontReport ReadFonts(PanelScene& scene, HWND dialog) {
     FontReport report;
-    const std::string probe = scene.Folder() + "font_probe.dll";
+    const std::string probe = scene.Folder() + "menu_probe.dll";
     ::DeleteFileA(kFontFile);
-    if (!::CopyFileA((testing_support::TestProgramFolder() + "font_probe.dll").c_str(), probe.c_str(), FALSE))
+    if (!::CopyFileA((testing_support::TestProgramFolder() + "menu_probe.dll").c_str(), probe.c_str(), FALSE))
         return report;
     if (!testing_support::LoadIntoProcess(scene.ProcessId(), probe)) return report;
     if (!WaitFor([] { return testing_support::FileExists(kFontFile); }, kProbeLimit)) return report;
