@@ -13,3 +13,7 @@ inline constexpr char kAutorunValueName[] = "OrmVexPanel";
 
 // "Orm·防入侵集群系统" as GBK bytes.
 inline std::string ProductName() { return ToGbk(kProductNameWide); }
+
+// The panel's program file and its single-instance mutex (the name carries the port).
+inline constexpr char kPanelProgramFile[] = "OrmVexPanel.exe";
+inline constexpr wchar_t kPanelMutexName[] = L"OrmVexPanel6689";
