@@ -111,6 +111,9 @@ int MessageKindColour(HWND dialog);
 // The first visible dialog of the process holding a child with `text`, once it came.
 HWND WaitDialogWithText(DWORD processId, const std::wstring& text, std::chrono::milliseconds limit = 15s);
 bool WaitWindowGone(HWND window, std::chrono::milliseconds limit = 15s);
+// Clicks `button` of a dialog (ClickControl) and waits until the dialog is gone
+// (WaitWindowGone); false when it is still there after the limit.
+bool AnswerDialog(HWND dialog, int button, std::chrono::milliseconds limit = 15s);
 // Repaints the window and its children at once, then saves its screenshot: a window
 // that has only just appeared may not have drawn its controls yet.
 bool SaveSettledScreenshot(HWND window, const std::string& name);

@@ -9,6 +9,7 @@
 #include "foundation/scramble.h"
 #include "foundation/text.h"
 #include "panel_driver.h"
+#include "resources/panel/resource.h"
 #include "service/service_test_support.h"
 #include "support/test_support.h"
 
@@ -18,7 +19,7 @@ using testing_support::ReadFileText;
 using testing_support::WaitFor;
 
 namespace {
-const int kMessageText = 1028;
+const int kMessageText = IDC_MESSAGE_TEXT;
 const char kCommandsFile[] = "C:\\interpreter_commands.txt";
 constexpr auto kRepairLimit = 60s;
 constexpr auto kServiceLimit = 30s;
@@ -44,8 +45,7 @@ void RunRepair(PanelScene& scene, const char* screenshot = nullptr) {
     EXPECT_TRUE(WaitFor([&] { return MessageKindColour(message) == 1; }, 10s)) << MessageKindColour(message);
     EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(message, IDCANCEL)));
     if (screenshot) SaveSettledScreenshot(message, screenshot);
-    ClickControl(message, IDOK);
-    ASSERT_TRUE(WaitWindowGone(message));
+    ASSERT_TRUE(AnswerDialog(message, IDOK));
 }
 
 std::string Unquoted(std::string path) {

@@ -67,22 +67,20 @@ TEST(CommandLine, InstallRegistersServiceDescriptionAndEventSource) {
     EXPECT_EQ(config.serviceType & SERVICE_WIN32_OWN_PROCESS, static_cast<DWORD>(SERVICE_WIN32_OWN_PROCESS));
     EXPECT_EQ(ServiceState("ormvexd"), static_cast<DWORD>(SERVICE_STOPPED)) << "registered, not started";
 
-    DWORD type = 0;
-    std::string data;
-    ASSERT_TRUE(ReadRegistryValue(kServiceKey, "Description", type, data));
-    EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
-    EXPECT_EQ(data, ToGbk(L"Orm·防入侵集群系统守护进程服务，停止后可能导致系统部分功能异常") + '\0');
-    ASSERT_TRUE(ReadRegistryValue(kEventSourceKey, "EventMessageFile", type, data));
-    EXPECT_EQ(type, static_cast<DWORD>(REG_EXPAND_SZ));
-    EXPECT_EQ(data, program + '\0');
-    DWORD types = 0;
-    ASSERT_TRUE(ReadRegistryNumber(kEventSourceKey, "TypesSupported", types));
-    EXPECT_EQ(types, 7u);
+    const std::optional<RegistryValue> description = ReadRegistryValue(kServiceKey, "Description");
+    ASSERT_TRUE(description);
+    EXPECT_EQ(description->type, static_cast<DWORD>(REG_SZ));
+    EXPECT_EQ(description->data, ToGbk(L"Orm·防入侵集群系统守护进程服务，停止后可能导致系统部分功能异常") + '\0');
+    const std::optional<RegistryValue> messageFile = ReadRegistryValue(kEventSourceKey, "EventMessageFile");
+    ASSERT_TRUE(messageFile);
+    EXPECT_EQ(messageFile->type, static_cast<DWORD>(REG_EXPAND_SZ));
+    EXPECT_EQ(messageFile->data, program + '\0');
+    EXPECT_EQ(ReadRegistryNumber(kEventSourceKey, "TypesSupported"), 7u);
 
     // Removal leaves the event source in place.
     ASSERT_TRUE(RunCaptured(program + " -u").started);
     EXPECT_EQ(ServiceState("ormvexd"), 0u);
-    EXPECT_TRUE(ReadRegistryValue(kEventSourceKey, "EventMessageFile", type, data));
+    EXPECT_TRUE(ReadRegistryValue(kEventSourceKey, "EventMessageFile"));
 }
 
 // The control manager would split an unquoted path at its first blank and might run
@@ -97,10 +95,9 @@ TEST(CommandLine, InstallFromFolderWithBlankQuotesTheImagePath) {
     ServiceConfig config;
     ASSERT_TRUE(ReadServiceConfig("ormvexd", config));
     EXPECT_EQ(config.imagePath, "\"" + program + "\"");
-    DWORD type = 0;
-    std::string data;
-    ASSERT_TRUE(ReadRegistryValue(kEventSourceKey, "EventMessageFile", type, data));
-    EXPECT_EQ(data, program + '\0');
+    const std::optional<RegistryValue> messageFile = ReadRegistryValue(kEventSourceKey, "EventMessageFile");
+    ASSERT_TRUE(messageFile);
+    EXPECT_EQ(messageFile->data, program + '\0');
     // And the control manager starts it from there.
     ASSERT_TRUE(StartServiceNamed("ormvexd"));
     EXPECT_TRUE(WaitForServiceState("ormvexd", SERVICE_RUNNING));

@@ -131,12 +131,8 @@ TEST(ServiceCtrl, StopFormGivesUpAfterItsLimitWhenTheServiceNeverStops) {
     ASSERT_TRUE(StartServiceNamed("ormvexd"));
     ASSERT_TRUE(WaitForServiceState("ormvexd", SERVICE_RUNNING));
     {
-        UniqueServiceHandle manager(::OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
-        UniqueServiceHandle service(::OpenServiceA(manager.get(), "ormvexd", SERVICE_QUERY_STATUS));
-        SERVICE_STATUS_PROCESS status{};
-        DWORD needed = 0;
-        ASSERT_TRUE(::QueryServiceStatusEx(service.get(), SC_STATUS_PROCESS_INFO, reinterpret_cast<BYTE*>(&status),
-                                           sizeof(status), &needed));
+        const SERVICE_STATUS_PROCESS status = ServiceProcessStatus("ormvexd");
+        ASSERT_NE(status.dwProcessId, 0u);
         UniqueHandleKernel process(::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, status.dwProcessId));
         ASSERT_TRUE(process);
         ASSERT_TRUE(::TerminateProcess(process.get(), 9));

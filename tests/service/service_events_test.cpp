@@ -3,6 +3,8 @@
 // recorder of ormvexd_probe.exe (the same service code with a recorder added).
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "service/service_test_support.h"
 #include "support/test_support.h"
 
@@ -27,6 +29,13 @@ std::string InstallProbe() {
     return probe;
 }
 
+// Asks the service to save its counter (user control 128) and reads it back; nothing
+// while it has not been saved.
+std::optional<DWORD> SavedCounter() {
+    ControlServiceNamed("ormvexd", 128);
+    return ReadRegistryNumber(kStatusKey, "Current");
+}
+
 }  // namespace
 
 TEST(ServiceEvents, InstallAndRemoveRecord100And101_SeenThroughRecorderAsWineEventLogStoresNothing) {
@@ -46,28 +55,24 @@ TEST(ServiceEvents, RunsCountsAndStops_EventsSeenThroughRecorderAsWineEventLogSt
     EXPECT_TRUE(WaitFor([] { return HasEvent("4 105 "); }, kEventDeadline));
 
     // 128 saves the counter: 5, then 2 more every second.
-    DWORD current = 0;
+    std::optional<DWORD> current;
     ASSERT_TRUE(ControlServiceNamed("ormvexd", 128));
-    ASSERT_TRUE(WaitFor([&] { return ReadRegistryNumber(kStatusKey, "Current", current); }, kEventDeadline));
-    EXPECT_GE(current, 5u);
-    EXPECT_EQ((current - 5) % 2, 0u);
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            ControlServiceNamed("ormvexd", 128);
-            return ReadRegistryNumber(kStatusKey, "Current", current) && current >= 11;
-        },
-        std::chrono::milliseconds(10000)));
-    EXPECT_EQ((current - 5) % 2, 0u);
+    ASSERT_TRUE(WaitFor([&] { return (current = ReadRegistryNumber(kStatusKey, "Current")).has_value(); },
+                        kEventDeadline));
+    EXPECT_GE(*current, 5u);
+    EXPECT_EQ((*current - 5) % 2, 0u);
+    ASSERT_TRUE(WaitFor([&] { return (current = SavedCounter()) && *current >= 11; }, std::chrono::milliseconds(10000)));
+    EXPECT_EQ((*current - 5) % 2, 0u);
     EXPECT_EQ(EventsText().find(" 106 "), std::string::npos) << "128 is handled";
 
     // An unknown user code: event 106, the saved counter stays.
-    DWORD saved = 0;
-    ASSERT_TRUE(ReadRegistryNumber(kStatusKey, "Current", saved));
+    const std::optional<DWORD> saved = ReadRegistryNumber(kStatusKey, "Current");
+    ASSERT_TRUE(saved);
     ControlServiceNamed("ormvexd", 129);
     EXPECT_TRUE(WaitFor([] { return HasEvent("1 106 "); }, kEventDeadline));
-    DWORD after = 0;
-    ASSERT_TRUE(ReadRegistryNumber(kStatusKey, "Current", after));
-    EXPECT_EQ(after, saved);
+    const std::optional<DWORD> after = ReadRegistryNumber(kStatusKey, "Current");
+    ASSERT_TRUE(after);
+    EXPECT_EQ(*after, *saved);
     EXPECT_EQ(ServiceState("ormvexd"), static_cast<DWORD>(SERVICE_RUNNING));
 
     // Stop: event 108 and the stopped state within about a second.
@@ -83,14 +88,9 @@ TEST(ServiceEvents, MissingParametersKeepDefaults) {
     InstallProbe();
     ASSERT_TRUE(StartServiceNamed("ormvexd"));
     ASSERT_TRUE(WaitForServiceState("ormvexd", SERVICE_RUNNING));
-    DWORD current = 0;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            ControlServiceNamed("ormvexd", 128);
-            return ReadRegistryNumber(kStatusKey, "Current", current) && current >= 2;
-        },
-        std::chrono::milliseconds(10000)));
-    EXPECT_LE(current, 4u) << "starts at 0 and grows by 1 a second";
+    std::optional<DWORD> current;
+    ASSERT_TRUE(WaitFor([&] { return (current = SavedCounter()) && *current >= 2; }, std::chrono::milliseconds(10000)));
+    EXPECT_LE(*current, 4u) << "starts at 0 and grows by 1 a second";
     ControlServiceNamed("ormvexd", SERVICE_CONTROL_STOP);
     EXPECT_TRUE(WaitForServiceState("ormvexd", SERVICE_STOPPED));
 }

@@ -45,16 +45,7 @@ void ExpectOneRecoveryLine(const std::string& text) {
     EXPECT_EQ(text.substr(stamp.size()), "\t" + kRecovered + "\r\n");
 }
 
-DWORD EngineProcessId() {
-    UniqueServiceHandle manager(::OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
-    UniqueServiceHandle service(manager ? ::OpenServiceA(manager.get(), "ormvex", SERVICE_QUERY_STATUS) : nullptr);
-    SERVICE_STATUS_PROCESS status{};
-    DWORD needed = 0;
-    if (service)
-        ::QueryServiceStatusEx(service.get(), SC_STATUS_PROCESS_INFO, reinterpret_cast<BYTE*>(&status), sizeof(status),
-                               &needed);
-    return status.dwProcessId;
-}
+DWORD EngineProcessId() { return ServiceProcessStatus("ormvex").dwProcessId; }
 
 class Watchdog : public ::testing::Test {
 protected:
