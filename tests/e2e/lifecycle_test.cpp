@@ -62,7 +62,7 @@ constexpr auto kFolderGoneLimit = 20s;
 std::string Gbk(const std::wstring& text) { return setup_testing::Gbk(text); }
 
 bool ServiceRunning(const char* name) { return service_testing::ServiceState(name) == SERVICE_RUNNING; }
-bool BothServicesRunning() { return ServiceRunning("ormvex") && ServiceRunning("ormvexd"); }
+bool BothServicesRunning() { return ServiceRunning(kEngineServiceName) && ServiceRunning(kWatchdogServiceName); }
 
 size_t Count(const std::string& text, const std::string& part) {
     size_t n = 0;
@@ -164,13 +164,13 @@ protected:
     // logs that, and the tray icon turns red and back to green.
     void EngineCrashes() {
         const size_t recoveries = Count(ReadFileText(kWatchdogLog), Gbk(L"[服务]自动恢复ormvex成功"));
-        const DWORD engineBefore = service_testing::ServiceProcessStatus("ormvex").dwProcessId;
+        const DWORD engineBefore = service_testing::ServiceProcessStatus(kEngineServiceName).dwProcessId;
         // "2": it fails at every start until the switch is cleared.
         ASSERT_TRUE(::WritePrivateProfileStringA("test", "crash", "2", kStandinIni.c_str()));
         EXPECT_TRUE(WaitFor(
             [] {
-                return service_testing::ServiceState("ormvex") == SERVICE_STOPPED &&
-                       service_testing::ServiceProcessStatus("ormvex").dwWin32ExitCode == ERROR_PROCESS_ABORTED;
+                const SERVICE_STATUS_PROCESS engine = service_testing::ServiceProcessStatus(kEngineServiceName);
+                return engine.dwCurrentState == SERVICE_STOPPED && engine.dwWin32ExitCode == ERROR_PROCESS_ABORTED;
             },
             kServiceLimit))
             << "the engine never read as stopped by a failure";
@@ -180,8 +180,8 @@ protected:
             [&] { return Count(ReadFileText(kWatchdogLog), Gbk(L"[服务]自动恢复ormvex成功")) > recoveries; },
             kServiceLimit))
             << ReadFileText(kWatchdogLog);
-        EXPECT_TRUE(ServiceRunning("ormvex"));
-        EXPECT_NE(service_testing::ServiceProcessStatus("ormvex").dwProcessId, engineBefore);
+        EXPECT_TRUE(ServiceRunning(kEngineServiceName));
+        EXPECT_NE(service_testing::ServiceProcessStatus(kEngineServiceName).dwProcessId, engineBefore);
         EXPECT_TRUE(WaitFor([] { return panel_testing::TrayIconState() == kGreen; }, kTrayStateLimit));
         EXPECT_TRUE(WaitFor(BothServicesRunning, kServiceLimit));
     }
@@ -227,7 +227,8 @@ protected:
     // programs, and the panel comes back at the next logon through its autostart value.
     void UpgradeUnattended(const std::string& expectedPort) {
         ASSERT_TRUE(testing_support::WriteFileBytes(kConfigDb, kCustomerData));
-        const DWORD engineBefore = service_testing::ServiceProcessStatus("ormvex").dwProcessId, watchdogBefore = service_testing::ServiceProcessStatus("ormvexd").dwProcessId;
+        const DWORD engineBefore = service_testing::ServiceProcessStatus(kEngineServiceName).dwProcessId;
+        const DWORD watchdogBefore = service_testing::ServiceProcessStatus(kWatchdogServiceName).dwProcessId;
         const std::string installer = "C:\\setup_newer\\OrmVexInstall.exe";
         ASSERT_TRUE(MakeInstallerWithPayload(testing_support::TestProgramFolder() + "fixtures\\payload_newer.zip",
                                              installer));
@@ -240,8 +241,8 @@ protected:
         EXPECT_EQ(ReadFileText(kConfigDb), kCustomerData);
         EXPECT_EQ(IniText(kStandinIni, "standin", "port"), expectedPort == "6689" ? "" : expectedPort);
         EXPECT_TRUE(WaitFor(BothServicesRunning, kServiceLimit));
-        EXPECT_NE(service_testing::ServiceProcessStatus("ormvex").dwProcessId, engineBefore);
-        EXPECT_NE(service_testing::ServiceProcessStatus("ormvexd").dwProcessId, watchdogBefore);
+        EXPECT_NE(service_testing::ServiceProcessStatus(kEngineServiceName).dwProcessId, engineBefore);
+        EXPECT_NE(service_testing::ServiceProcessStatus(kWatchdogServiceName).dwProcessId, watchdogBefore);
         EXPECT_EQ(EnginePort(), expectedPort);
         // The running panel quit on the installer's signal; no panel runs until logon.
         EXPECT_TRUE(WaitFor([] { return ProcessIds("OrmVexPanel.exe").empty(); }, 15s));
@@ -284,8 +285,8 @@ protected:
             ::TerminateProcess(process.get(), 99);
         }
 
-        EXPECT_EQ(service_testing::ServiceState("ormvex"), 0u);
-        EXPECT_EQ(service_testing::ServiceState("ormvexd"), 0u);
+        EXPECT_EQ(service_testing::ServiceState(kEngineServiceName), 0u);
+        EXPECT_EQ(service_testing::ServiceState(kWatchdogServiceName), 0u);
         EXPECT_TRUE(ProcessIds("ormvex.exe").empty());
         EXPECT_TRUE(ProcessIds("ormvexd.exe").empty());
         EXPECT_TRUE(WaitFor([&] { return ProcessIds("OrmVexPanel.exe").empty(); }, 10s)) << "tray panel " << trayPanel;

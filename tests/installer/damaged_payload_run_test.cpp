@@ -43,7 +43,7 @@ constexpr char kEntry[] = "keep1234";
 std::string Hostile(const std::string& name) { return Fixture("hostile\\" + name); }
 
 bool BothServicesRunning() {
-    return ServiceState("ormvex") == SERVICE_RUNNING && ServiceState("ormvexd") == SERVICE_RUNNING;
+    return ServiceState(kEngineServiceName) == SERVICE_RUNNING && ServiceState(kWatchdogServiceName) == SERVICE_RUNNING;
 }
 
 std::optional<std::string> UninstallValue(const char* value) {
@@ -75,7 +75,7 @@ TEST(DamagedPayloadUpgrade, OldEngineStaysAndRunsAndTheLogSaysWhy) {
     EXPECT_NE(log.find(Gbk(L"文件缺失，无法升级！")), std::string::npos) << log;
     EXPECT_EQ(log.find(Gbk(L"升级完成！")), std::string::npos) << log;
     EXPECT_EQ(ReadFileText(folder + "ormvex.exe"), oldEngine) << "nothing damaged is placed";
-    EXPECT_EQ(ServiceState("ormvex"), static_cast<DWORD>(SERVICE_RUNNING));
+    EXPECT_EQ(ServiceState(kEngineServiceName), static_cast<DWORD>(SERVICE_RUNNING));
     EXPECT_EQ(EngineLocalUrl(folder), std::string("http://localhost:6689/") + kEntry);
 }
 
@@ -97,9 +97,9 @@ TEST(UpgradeOrder, WatchdogStopsBeforeTheEngine) {
     std::thread watcher([&] {
         while (!done) {
             const Clock::time_point now = Clock::now();
-            if (watchdogStopped == Clock::time_point{} && ServiceState("ormvexd") == SERVICE_STOPPED)
+            if (watchdogStopped == Clock::time_point{} && ServiceState(kWatchdogServiceName) == SERVICE_STOPPED)
                 watchdogStopped = now;
-            if (engineStopped == Clock::time_point{} && ServiceState("ormvex") == SERVICE_STOPPED)
+            if (engineStopped == Clock::time_point{} && ServiceState(kEngineServiceName) == SERVICE_STOPPED)
                 engineStopped = now;
         }
     });
@@ -169,8 +169,8 @@ void StartNewInstallation(SetupRun& run, const std::wstring& path) {
     ASSERT_NE(dialog, nullptr);
     ::SendMessageW(::GetDlgItem(dialog, kPathField), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
     ClickControl(dialog, kAgreeTick);
-    ASSERT_TRUE(WaitFor([&] { return ::SendMessageW(::GetDlgItem(dialog, kAgreeBox), BM_GETCHECK, 0, 0) == BST_CHECKED; },
-                        5s));
+    ASSERT_TRUE(WaitFor(
+        [&] { return ::SendMessageW(::GetDlgItem(dialog, kAgreeBox), BM_GETCHECK, 0, 0) == BST_CHECKED; }, 5s));
     PressButton(dialog, IDOK);
     MessageBoxSeen question = run.WaitMessageBox(10s);
     ASSERT_NE(question.window, nullptr);

@@ -47,8 +47,8 @@ void TypePath(HWND dialog, const std::wstring& path) {
 // The agreement tick, clicked and seen ticked through the hidden box it drives.
 void TickAgreement(HWND dialog) {
     ClickControl(dialog, kAgreeTick);
-    ASSERT_TRUE(WaitFor([&] { return ::SendMessageW(::GetDlgItem(dialog, kAgreeBox), BM_GETCHECK, 0, 0) == BST_CHECKED; },
-                        5s));
+    ASSERT_TRUE(WaitFor(
+        [&] { return ::SendMessageW(::GetDlgItem(dialog, kAgreeBox), BM_GETCHECK, 0, 0) == BST_CHECKED; }, 5s));
 }
 
 // After a refusal the window is usable again and its status line is empty.
@@ -60,6 +60,7 @@ void ExpectIdleAgain(HWND dialog) {
 
 std::string Log(const std::string& folder) { return UpdateLog(folder); }
 bool ServiceRunning(const char* name) { return ServiceState(name) == SERVICE_RUNNING; }
+bool BothServicesRunning() { return ServiceRunning(kEngineServiceName) && ServiceRunning(kWatchdogServiceName); }
 
 DWORD ServiceStartType(const char* name) {
     UniqueServiceHandle manager(::OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
@@ -425,7 +426,7 @@ TEST(SetupRuns, NewInstallationThroughTheWindows) {
     EXPECT_TRUE(FolderExists(folder + "log"));
     // Both services automatic, to be restarted on failure, running; the engine serves
     // the address the run made.
-    EXPECT_TRUE(WaitFor([] { return ServiceRunning("ormvex") && ServiceRunning("ormvexd"); }, 30s));
+    EXPECT_TRUE(WaitFor(BothServicesRunning, 30s));
     for (const char* service : {"ormvex", "ormvexd"}) {
         EXPECT_EQ(ServiceStartType(service), static_cast<DWORD>(SERVICE_AUTO_START)) << service;
         ExpectRestartActionsUnlessWineDropsThem(service);
@@ -441,7 +442,8 @@ TEST(SetupRuns, NewInstallationThroughTheWindows) {
         {"UninstallPath", panel + " uninstall"},
         {"UninstallString", panel + " uninstall"},
     };
-    for (const auto& [name, data] : values) EXPECT_EQ(ReadRegistryText(uninstallKey, name, kRegistryView64), data) << name;
+    for (const auto& [name, data] : values)
+        EXPECT_EQ(ReadRegistryText(uninstallKey, name, kRegistryView64), data) << name;
     EXPECT_EQ(ReadRegistryText(Unscrambled(scrambled::kRunKeyPath), kAutorunValueName, kOwnRegistryView),
               "\"" + panel + "\" -autorun");
     // The links, read back through the shell.
@@ -497,8 +499,8 @@ TEST(SetupRuns, NewInstallationWithoutDesktopLinksAsksTheEngineForItsAddress) {
     ASSERT_NE(dialog, nullptr);
     TypePath(dialog, L"C:\\ormvexplain\\");
     ClickControl(dialog, kDesktopTick);
-    ASSERT_TRUE(WaitFor([&] { return ::SendMessageW(::GetDlgItem(dialog, kDesktopBox), BM_GETCHECK, 0, 0) == BST_UNCHECKED; },
-                        5s));
+    ASSERT_TRUE(WaitFor(
+        [&] { return ::SendMessageW(::GetDlgItem(dialog, kDesktopBox), BM_GETCHECK, 0, 0) == BST_UNCHECKED; }, 5s));
     TickAgreement(dialog);
     PressButton(dialog, IDOK);
     MessageBoxSeen box = run.WaitMessageBox(10s);
@@ -531,7 +533,7 @@ TEST(SetupRuns, NewInstallationWithoutDesktopLinksAsksTheEngineForItsAddress) {
     EXPECT_EQ(ReadRegistryText(Unscrambled(scrambled::kUninstallParentKey) + kEngineServiceName, "UninstallString",
                                kRegistryView64),
               folder + "OrmVexPanel.exe uninstall");
-    EXPECT_TRUE(WaitFor([] { return ServiceRunning("ormvex") && ServiceRunning("ormvexd"); }, 30s));
+    EXPECT_TRUE(WaitFor(BothServicesRunning, 30s));
     EXPECT_EQ(ReadRecord("apppath"), folder);
 }
 
@@ -678,7 +680,7 @@ TEST(SetupRuns, InteractiveUpgradeOverARunningEngine) {
     ASSERT_TRUE(run.WaitExit(20s));
 
     EXPECT_TRUE(FileExists(folder + "update.exe"));
-    EXPECT_TRUE(WaitFor([] { return ServiceRunning("ormvex") && ServiceRunning("ormvexd"); }, 30s));
+    EXPECT_TRUE(WaitFor(BothServicesRunning, 30s));
     EXPECT_EQ(ReadRecord("apppath"), folder);
     EXPECT_NE(ReadRecord("settime"), "");
     EXPECT_EQ(ReadRegistryText(Unscrambled(scrambled::kUninstallParentKey) + kEngineServiceName, "UninstallString",

@@ -15,8 +15,8 @@ namespace {
 const wchar_t kDialogTitle[] = L"Orm·防入侵集群系统 - 访问设置";
 const wchar_t kQuestionText[] =
     L"确定开启只允许本机访问选项吗？\r\n开启后将无法通过其他IP访问防入侵集群系统，更加安全！";
-const int kOnlyLocal = IDC_ONLY_LOCAL, kLocalUrl = IDC_LOCAL_URL, kOuterUrl = IDC_OUTER_URL, kCopyLocal = IDC_COPY_LOCAL,
-          kCopyOuter = IDC_COPY_OUTER;
+const int kOnlyLocal = IDC_ONLY_LOCAL, kLocalUrl = IDC_LOCAL_URL, kOuterUrl = IDC_OUTER_URL;
+const int kCopyLocal = IDC_COPY_LOCAL, kCopyOuter = IDC_COPY_OUTER;
 const int kFeedback = IDC_COPY_FEEDBACK, kClose = IDC_CLOSE, kMessageText = IDC_MESSAGE_TEXT;
 const char kOpenedFile[] = "C:\\opened_address.txt";
 

@@ -87,8 +87,8 @@ Footprint FootprintOf(const std::string& folder) {
     f.files.erase("config\\standin_requests.txt");  // the stand-in's own record of requests
     f.engineService = CServiceCtrl().ServiceExists("ormvex") != 0;
     f.watchdogService = CServiceCtrl().ServiceExists("ormvexd") != 0;
-    f.uninstallEntry = testing_support::RegistryKeyExists(Unscrambled(scrambled::kUninstallParentKey) + kEngineServiceName,
-                                                          testing_support::kRegistryView64);
+    f.uninstallEntry = testing_support::RegistryKeyExists(
+        Unscrambled(scrambled::kUninstallParentKey) + kEngineServiceName, testing_support::kRegistryView64);
     f.autorun = AutorunValuePresent();
     f.desktopLink = FileExists(CHardware().GetDesktopFolder() + ProductName() + ".lnk");
     f.startMenuLinks = FolderExists(StartMenuGroup());
@@ -304,8 +304,8 @@ TEST_F(PanelUninstall, WithoutACodeNeededNoQueryRuns) {
 
 TEST_F(PanelUninstall, WithTheEngineStoppedTheQueryDecides) {
     ASSERT_NO_FATAL_FAILURE(InstallProduct());
-    ASSERT_TRUE(StopService("ormvexd"));
-    ASSERT_TRUE(StopService("ormvex"));
+    ASSERT_TRUE(StopService(kWatchdogServiceName));
+    ASSERT_TRUE(StopService(kEngineServiceName));
     ASSERT_TRUE(Uninstall(false, true));
     const std::string requests = Requests();
     EXPECT_NE(requests.find("getuninstallinfo"), std::string::npos) << requests;
@@ -381,8 +381,8 @@ INSTANTIATE_TEST_SUITE_P(
 // begins: the start-up check comes first.
 TEST_F(PanelUninstall, WithoutTheEngineProgramNothingStarts) {
     ASSERT_NO_FATAL_FAILURE(InstallProduct());
-    ASSERT_TRUE(StopService("ormvexd"));
-    ASSERT_TRUE(StopService("ormvex"));
+    ASSERT_TRUE(StopService(kWatchdogServiceName));
+    ASSERT_TRUE(StopService(kEngineServiceName));
     // A stopped service's process may still be on its way out and hold its program.
     ASSERT_TRUE(WaitFor([&] { return ::DeleteFileA((scene.Folder() + "ormvex.exe").c_str()) != FALSE; },
                         kServiceLimit));

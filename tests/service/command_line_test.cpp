@@ -4,6 +4,7 @@
 
 #include "service/service_test_support.h"
 #include "support/test_support.h"
+#include "foundation/product.h"
 #include "foundation/text.h"
 
 using namespace service_testing;
@@ -52,7 +53,7 @@ TEST(CommandLine, WithoutSwitchOrWithUnknownOnePrintsBannerAndFinishes) {
         EXPECT_EQ(run.output, kBanner + kFinished);
         EXPECT_EQ(run.exitCode, 0u);
     }
-    EXPECT_EQ(ServiceState("ormvexd"), 0u) << "nothing registered";
+    EXPECT_EQ(ServiceState(kWatchdogServiceName), 0u) << "nothing registered";
 }
 
 TEST(CommandLine, InstallRegistersServiceDescriptionAndEventSource) {
@@ -60,12 +61,12 @@ TEST(CommandLine, InstallRegistersServiceDescriptionAndEventSource) {
     ASSERT_TRUE(RunCaptured(program + " -i").started);
 
     ServiceConfig config;
-    ASSERT_TRUE(ReadServiceConfig("ormvexd", config));
+    ASSERT_TRUE(ReadServiceConfig(kWatchdogServiceName, config));
     EXPECT_EQ(config.imagePath, program);
     EXPECT_EQ(config.startType, static_cast<DWORD>(SERVICE_AUTO_START));
     EXPECT_EQ(config.errorControl, static_cast<DWORD>(SERVICE_ERROR_NORMAL));
     EXPECT_EQ(config.serviceType & SERVICE_WIN32_OWN_PROCESS, static_cast<DWORD>(SERVICE_WIN32_OWN_PROCESS));
-    EXPECT_EQ(ServiceState("ormvexd"), static_cast<DWORD>(SERVICE_STOPPED)) << "registered, not started";
+    EXPECT_EQ(ServiceState(kWatchdogServiceName), static_cast<DWORD>(SERVICE_STOPPED)) << "registered, not started";
 
     const std::optional<RegistryValue> description = ReadRegistryValue(kServiceKey, "Description");
     ASSERT_TRUE(description);
@@ -79,7 +80,7 @@ TEST(CommandLine, InstallRegistersServiceDescriptionAndEventSource) {
 
     // Removal leaves the event source in place.
     ASSERT_TRUE(RunCaptured(program + " -u").started);
-    EXPECT_EQ(ServiceState("ormvexd"), 0u);
+    EXPECT_EQ(ServiceState(kWatchdogServiceName), 0u);
     EXPECT_TRUE(ReadRegistryValue(kEventSourceKey, "EventMessageFile"));
 }
 
@@ -93,30 +94,31 @@ TEST(CommandLine, InstallFromFolderWithBlankQuotesTheImagePath) {
     RunResult run = RunCaptured("\"" + program + "\" -i");
     EXPECT_EQ(run.output, kBanner + "ormvexd installed\r\n" + kFinished);
     ServiceConfig config;
-    ASSERT_TRUE(ReadServiceConfig("ormvexd", config));
+    ASSERT_TRUE(ReadServiceConfig(kWatchdogServiceName, config));
     EXPECT_EQ(config.imagePath, "\"" + program + "\"");
     const std::optional<RegistryValue> messageFile = ReadRegistryValue(kEventSourceKey, "EventMessageFile");
     ASSERT_TRUE(messageFile);
     EXPECT_EQ(messageFile->data, program + '\0');
     // And the control manager starts it from there.
-    ASSERT_TRUE(StartServiceNamed("ormvexd"));
-    EXPECT_TRUE(WaitForServiceState("ormvexd", SERVICE_RUNNING));
-    ControlServiceNamed("ormvexd", SERVICE_CONTROL_STOP);
-    EXPECT_TRUE(WaitForServiceState("ormvexd", SERVICE_STOPPED));
+    ASSERT_TRUE(StartServiceNamed(kWatchdogServiceName));
+    EXPECT_TRUE(WaitForServiceState(kWatchdogServiceName, SERVICE_RUNNING));
+    ControlServiceNamed(kWatchdogServiceName, SERVICE_CONTROL_STOP);
+    EXPECT_TRUE(WaitForServiceState(kWatchdogServiceName, SERVICE_STOPPED));
 }
 
 TEST(CommandLine, RemoveWhileRunningTellsToDeleteTheFileAndServiceRunsOnUntilStopped) {
     const std::string program = InstallProgram("ormvexd.exe");
     RunCaptured(program + " -i");
-    ASSERT_TRUE(StartServiceNamed("ormvexd"));
-    ASSERT_TRUE(WaitForServiceState("ormvexd", SERVICE_RUNNING));
+    ASSERT_TRUE(StartServiceNamed(kWatchdogServiceName));
+    ASSERT_TRUE(WaitForServiceState(kWatchdogServiceName, SERVICE_RUNNING));
     RunResult run = RunCaptured(program + " -u");
     EXPECT_EQ(run.output,
               kBanner + "ormvexd removed. (You must delete the file (" + program + ") yourself.)\r\n" + kFinished);
-    EXPECT_EQ(ServiceState("ormvexd"), static_cast<DWORD>(SERVICE_RUNNING));
-    ASSERT_TRUE(ControlServiceNamed("ormvexd", SERVICE_CONTROL_STOP));
-    EXPECT_TRUE(testing_support::WaitFor([] { return ServiceState("ormvexd") != SERVICE_RUNNING; },
+    EXPECT_EQ(ServiceState(kWatchdogServiceName), static_cast<DWORD>(SERVICE_RUNNING));
+    ASSERT_TRUE(ControlServiceNamed(kWatchdogServiceName, SERVICE_CONTROL_STOP));
+    EXPECT_TRUE(testing_support::WaitFor([] { return ServiceState(kWatchdogServiceName) != SERVICE_RUNNING; },
                                          std::chrono::milliseconds(10000)));
-    EXPECT_TRUE(testing_support::WaitFor([] { return ServiceState("ormvexd") == 0; }, std::chrono::milliseconds(10000)))
+    EXPECT_TRUE(testing_support::WaitFor([] { return ServiceState(kWatchdogServiceName) == 0; },
+                                         std::chrono::milliseconds(10000)))
         << "gone once stopped";
 }

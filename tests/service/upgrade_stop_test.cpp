@@ -3,6 +3,7 @@
 // that still runs.
 #include <gtest/gtest.h>
 
+#include "foundation/product.h"
 #include "foundation/service_ctrl.h"
 #include "foundation/text.h"
 #include "foundation/unique_handle.h"
@@ -43,8 +44,8 @@ bool MakeServiceThatNeverStops(const std::string& name) {
 
 TEST(UpgradeStop, ServiceThatDoesNotStopInTimeIsNamedInTheUpdateLogAndTheUpgradeGoesOn) {
     RunCaptured(InstallProgram("ormvexd.exe") + " -i");
-    ASSERT_TRUE(StartServiceNamed("ormvexd"));
-    ASSERT_TRUE(WaitForServiceState("ormvexd", SERVICE_RUNNING));
+    ASSERT_TRUE(StartServiceNamed(kWatchdogServiceName));
+    ASSERT_TRUE(WaitForServiceState(kWatchdogServiceName, SERVICE_RUNNING));
     if (!MakeServiceThatNeverStops("ormvexd")) GTEST_SKIP() << "this control manager noticed the death";
 
     testing_support::ScratchFolder scratch;
