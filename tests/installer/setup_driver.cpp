@@ -140,15 +140,6 @@ bool AnswerMessageBox(const MessageBoxSeen& box, int button, std::chrono::millis
     return testing_support::WaitFor([&] { return !::IsWindow(box.window); }, limit);
 }
 
-void ClickControl(HWND dialog, int id) {
-    HWND control = ::GetDlgItem(dialog, id);
-    RECT r{};
-    ::GetClientRect(control, &r);
-    LPARAM centre = MAKELPARAM(r.right / 2, r.bottom / 2);
-    ::PostMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, centre);
-    ::PostMessageW(control, WM_LBUTTONUP, 0, centre);
-}
-
 std::wstring RunningCommandLine(const std::wstring& programName) {
     UniqueFile snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
     PROCESSENTRY32W entry{};

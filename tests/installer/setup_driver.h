@@ -9,6 +9,7 @@
 
 #include "foundation/unique_handle.h"
 #include "support/service_state.h"
+#include "support/test_support.h"
 
 namespace setup_testing {
 
@@ -42,8 +43,7 @@ std::string EngineLocalUrl(const std::string& folder);
 bool SaveScreenshot(HWND window, const std::string& name);
 // Presses a button the way the dialog sees a click: its command notification.
 void PressButton(HWND dialog, int id);
-// Clicks a control with the mouse (button down and up at its centre).
-void ClickControl(HWND dialog, int id);
+using testing_support::ClickControl;
 // Wide text as GBK bytes, for comparing with files the installer wrote.
 std::string Gbk(const std::wstring& text);
 

@@ -132,15 +132,6 @@ HWND FindDialogWithText(DWORD processId, const std::wstring& text) {
     return nullptr;
 }
 
-void ClickControl(HWND dialog, int id) {
-    HWND control = ::GetDlgItem(dialog, id);
-    RECT r{};
-    ::GetClientRect(control, &r);
-    LPARAM centre = MAKELPARAM(r.right / 2, r.bottom / 2);
-    ::PostMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, centre);
-    ::PostMessageW(control, WM_LBUTTONUP, 0, centre);
-}
-
 void TypeText(HWND control, const std::wstring& text) {
     // The field's whole text is selected first, so typing replaces it.
     ::SendMessageW(control, EM_SETSEL, 0, -1);

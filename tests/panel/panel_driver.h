@@ -28,8 +28,7 @@ std::vector<HWND> ProcessWindows(DWORD processId, const std::wstring& className,
 // The first visible dialog of the process holding a child with `text`.
 HWND FindDialogWithText(DWORD processId, const std::wstring& text);
 using testing_support::SaveScreenshot;
-// Clicks a control as the mouse would (button down and up at its centre).
-void ClickControl(HWND dialog, int id);
+using testing_support::ClickControl;
 // Types into a control as the keyboard does: key down, character, key up per
 // character, posted to the control. The field's whole text is selected first, so
 // typing replaces it; an empty text deletes it.
