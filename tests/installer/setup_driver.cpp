@@ -140,6 +140,15 @@ bool AnswerMessageBox(const MessageBoxSeen& box, int button, std::chrono::millis
     return testing_support::WaitFor([&] { return !::IsWindow(box.window); }, limit);
 }
 
+void SendDoubleClickNotifications(HWND dialog, int id) {
+    // A handler may open a page through the shell first.
+    constexpr UINT kHandledLimitMs = 30000;
+    const LPARAM control = reinterpret_cast<LPARAM>(::GetDlgItem(dialog, id));
+    DWORD_PTR ignored = 0;
+    for (WORD code : {static_cast<WORD>(STN_CLICKED), static_cast<WORD>(STN_DBLCLK)})
+        ::SendMessageTimeoutW(dialog, WM_COMMAND, MAKEWPARAM(id, code), control, SMTO_NORMAL, kHandledLimitMs, &ignored);
+}
+
 std::wstring RunningCommandLine(const std::wstring& programName) {
     UniqueFile snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
     PROCESSENTRY32W entry{};
@@ -271,6 +280,12 @@ bool SetupRun::WaitExit(std::chrono::milliseconds limit) {
 void SetupRun::Kill() {
     ::TerminateProcess(process_.get(), 99);
     ::WaitForSingleObject(process_.get(), 5000);
+}
+
+DWORD SetupRun::ExitCode() const {
+    DWORD code = STILL_ACTIVE;
+    ::GetExitCodeProcess(process_.get(), &code);
+    return code;
 }
 
 bool SetupRun::IsRunning() const { return ::WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT; }
