@@ -32,8 +32,6 @@ constexpr int kRuns = 3;
 // 100 and 200 around its run.
 constexpr double kPrescribedWaitsSeconds = 0.3 + 0.3 + 0.1 + 0.3 + 0.3 + 0.2 + 0.1 + 0.1 + 0.3 + 0.1 + 0.2;
 
-void FreeLibraryNoexcept(HMODULE m) noexcept { ::FreeLibrary(m); }
-using UniqueLibrary = UniqueHandle<HandleTraits<HMODULE, nullptr, FreeLibraryNoexcept>>;
 
 std::string Payload() { return testing_support::TestProgramFolder() + "fixtures\\bench_payload.zip"; }
 
@@ -100,7 +98,7 @@ TEST(UnpackBench, PayloadUnpackingAgainstAPlainLoop) {
     ::GetFileAttributesExA(Payload().c_str(), GetFileExInfoStandard, &data);
     const double payloadBytes = static_cast<double>(data.nFileSizeLow) + 4294967296.0 * data.nFileSizeHigh;
     // Built with the payload as its "ZIP" 130 resource, as the installer is.
-    UniqueLibrary module(::LoadLibraryExA((testing_support::TestProgramFolder() + "bench_carrier.exe").c_str(),
+    UniqueModule module(::LoadLibraryExA((testing_support::TestProgramFolder() + "bench_carrier.exe").c_str(),
                                           nullptr, LOAD_LIBRARY_AS_DATAFILE));
     ASSERT_TRUE(module);
 

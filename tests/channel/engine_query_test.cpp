@@ -6,6 +6,7 @@
 #include "channel/engine_query.h"
 #include "foundation/aes.h"
 #include "foundation/text.h"
+#include "foundation/unique_handle.h"
 #include "support/test_support.h"
 
 namespace {
@@ -14,10 +15,8 @@ using namespace testing_support;
 
 bool TempFolderIsEmpty(const StandinEngine& engine) {
     WIN32_FIND_DATAA found{};
-    HANDLE find = ::FindFirstFileA((engine.Folder() + "temp\\*.tmp").c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE) return true;
-    ::FindClose(find);
-    return false;
+    UniqueFind find(::FindFirstFileA((engine.Folder() + "temp\\*.tmp").c_str(), &found));
+    return !find;
 }
 
 struct QueryCase {

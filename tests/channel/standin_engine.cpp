@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <tlhelp32.h>
 
+#include "foundation/product.h"
 #include "foundation/unique_handle.h"
+#include "support/service_state.h"
 #include "support/test_support.h"
 
 namespace testing_support {
@@ -18,7 +20,7 @@ constexpr std::chrono::seconds kRegisterLimit{30};
 UniqueServiceHandle OpenEngineService(DWORD access) {
     UniqueServiceHandle manager(::OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
     if (!manager) return UniqueServiceHandle();
-    return UniqueServiceHandle(::OpenServiceA(manager.get(), "ormvex", access));
+    return UniqueServiceHandle(::OpenServiceA(manager.get(), kEngineServiceName, access));
 }
 
 }  // namespace
@@ -88,19 +90,9 @@ bool StandinEngine::Stop() {
     return WaitFor([this] { return State() == SERVICE_STOPPED; }, kServiceStateLimit);
 }
 
-DWORD StandinEngine::State() const {
-    UniqueServiceHandle service = OpenEngineService(SERVICE_QUERY_STATUS);
-    SERVICE_STATUS status{};
-    if (!service || !::QueryServiceStatus(service.get(), &status)) return 0;
-    return status.dwCurrentState;
-}
+DWORD StandinEngine::State() const { return ServiceState(kEngineServiceName); }
 
-DWORD StandinEngine::ExitCode() const {
-    UniqueServiceHandle service = OpenEngineService(SERVICE_QUERY_STATUS);
-    SERVICE_STATUS status{};
-    if (!service || !::QueryServiceStatus(service.get(), &status)) return 0;
-    return status.dwWin32ExitCode;
-}
+DWORD StandinEngine::ExitCode() const { return ServiceProcessStatus(kEngineServiceName).dwWin32ExitCode; }
 
 bool IsEngineProcessRunning() {
     UniqueFile snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));

@@ -13,14 +13,13 @@ namespace lifecycle_testing {
 
 namespace {
 
+using setup_testing::kAgreeBox;
 using testing_support::WaitFor;
 
 const char kExplorerKey[] = "Software\\Wine\\Explorer";
 const char kDesktopsKey[] = "Software\\Wine\\Explorer\\Desktops";
 const char kShellDesktop[] = "shell";
 const char kShellDesktopSize[] = "1280x800";
-// The hidden box that the agreement picture drives.
-const int kAgreeBox = 1006;
 constexpr auto kSetupWindowLimit = 20s;
 constexpr auto kTickLimit = 5s;
 constexpr auto kQuestionLimit = 10s;

@@ -7,11 +7,14 @@
 #include <gtest/gtest.h>
 
 #include "channel/engine_channel.h"
+#include "foundation/product.h"
 #include "foundation/text.h"
 #include "installer/setup_driver.h"
 #include "lifecycle_driver.h"
 #include "panel/panel_driver.h"
+#include "resources/panel/resource.h"
 #include "service/service_test_support.h"
+#include "support/registry_values.h"
 #include "support/test_support.h"
 
 using namespace lifecycle_testing;
@@ -19,7 +22,9 @@ using panel_testing::WaitDialogWithText;
 using panel_testing::ChildText;
 using testing_support::FileExists;
 using testing_support::FolderExists;
+using testing_support::kRegistryView64;
 using testing_support::ReadFileText;
+using testing_support::ReadRegistryText;
 using testing_support::WaitFor;
 
 namespace {
@@ -57,19 +62,7 @@ constexpr auto kFolderGoneLimit = 20s;
 std::string Gbk(const std::wstring& text) { return setup_testing::Gbk(text); }
 
 bool ServiceRunning(const char* name) { return service_testing::ServiceState(name) == SERVICE_RUNNING; }
-bool BothServicesRunning() { return ServiceRunning("ormvex") && ServiceRunning("ormvexd"); }
-
-// The uninstall entry is in the 64-bit view whatever the bitness of the installer;
-// the autostart value in the view of the program that wrote it (the test's own).
-constexpr REGSAM kUninstallEntryView = KEY_WOW64_64KEY;
-constexpr REGSAM kOwnView = 0;
-
-std::string RegistryText(const std::string& key, const std::string& value, REGSAM view) {
-    DWORD type = 0;
-    std::string data;
-    if (!service_testing::ReadRegistryValue(key, value, type, data, view)) return std::string();
-    return data.c_str();
-}
+bool BothServicesRunning() { return ServiceRunning(kEngineServiceName) && ServiceRunning(kWatchdogServiceName); }
 
 size_t Count(const std::string& text, const std::string& part) {
     size_t n = 0;
@@ -163,8 +156,7 @@ protected:
     }
 
     static void TypeAuthCode(HWND verification) {
-        const int kCodeField = 1002;
-        ::SendMessageW(::GetDlgItem(verification, kCodeField), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(kAuthCode));
+        ::SendMessageW(::GetDlgItem(verification, IDC_AUTH_CODE), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(kAuthCode));
         Answer(verification, IDOK);
     }
 
@@ -172,13 +164,13 @@ protected:
     // logs that, and the tray icon turns red and back to green.
     void EngineCrashes() {
         const size_t recoveries = Count(ReadFileText(kWatchdogLog), Gbk(L"[服务]自动恢复ormvex成功"));
-        const DWORD engineBefore = service_testing::ServiceProcessStatus("ormvex").dwProcessId;
+        const DWORD engineBefore = service_testing::ServiceProcessStatus(kEngineServiceName).dwProcessId;
         // "2": it fails at every start until the switch is cleared.
         ASSERT_TRUE(::WritePrivateProfileStringA("test", "crash", "2", kStandinIni.c_str()));
         EXPECT_TRUE(WaitFor(
             [] {
-                return service_testing::ServiceState("ormvex") == SERVICE_STOPPED &&
-                       service_testing::ServiceProcessStatus("ormvex").dwWin32ExitCode == ERROR_PROCESS_ABORTED;
+                const SERVICE_STATUS_PROCESS engine = service_testing::ServiceProcessStatus(kEngineServiceName);
+                return engine.dwCurrentState == SERVICE_STOPPED && engine.dwWin32ExitCode == ERROR_PROCESS_ABORTED;
             },
             kServiceLimit))
             << "the engine never read as stopped by a failure";
@@ -188,8 +180,8 @@ protected:
             [&] { return Count(ReadFileText(kWatchdogLog), Gbk(L"[服务]自动恢复ormvex成功")) > recoveries; },
             kServiceLimit))
             << ReadFileText(kWatchdogLog);
-        EXPECT_TRUE(ServiceRunning("ormvex"));
-        EXPECT_NE(service_testing::ServiceProcessStatus("ormvex").dwProcessId, engineBefore);
+        EXPECT_TRUE(ServiceRunning(kEngineServiceName));
+        EXPECT_NE(service_testing::ServiceProcessStatus(kEngineServiceName).dwProcessId, engineBefore);
         EXPECT_TRUE(WaitFor([] { return panel_testing::TrayIconState() == kGreen; }, kTrayStateLimit));
         EXPECT_TRUE(WaitFor(BothServicesRunning, kServiceLimit));
     }
@@ -221,9 +213,8 @@ protected:
     void ChangePort() {
         HWND dialog = ChooseAndWait(panel_testing::kChangePort, L"Orm·防入侵集群系统 - 更改端口");
         ASSERT_NE(dialog, nullptr);
-        const int kPortField = 1001;
-        EXPECT_EQ(ChildText(dialog, kPortField), L"6689");
-        ::SendMessageW(::GetDlgItem(dialog, kPortField), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"6690"));
+        EXPECT_EQ(ChildText(dialog, IDC_PORT_EDIT), L"6689");
+        ::SendMessageW(::GetDlgItem(dialog, IDC_PORT_EDIT), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"6690"));
         Answer(dialog, IDOK);
         HWND done = WaitDialogWithText(panel_, L"端口修改成功");
         ASSERT_NE(done, nullptr);
@@ -236,7 +227,8 @@ protected:
     // programs, and the panel comes back at the next logon through its autostart value.
     void UpgradeUnattended(const std::string& expectedPort) {
         ASSERT_TRUE(testing_support::WriteFileBytes(kConfigDb, kCustomerData));
-        const DWORD engineBefore = service_testing::ServiceProcessStatus("ormvex").dwProcessId, watchdogBefore = service_testing::ServiceProcessStatus("ormvexd").dwProcessId;
+        const DWORD engineBefore = service_testing::ServiceProcessStatus(kEngineServiceName).dwProcessId;
+        const DWORD watchdogBefore = service_testing::ServiceProcessStatus(kWatchdogServiceName).dwProcessId;
         const std::string installer = "C:\\setup_newer\\OrmVexInstall.exe";
         ASSERT_TRUE(MakeInstallerWithPayload(testing_support::TestProgramFolder() + "fixtures\\payload_newer.zip",
                                              installer));
@@ -249,14 +241,14 @@ protected:
         EXPECT_EQ(ReadFileText(kConfigDb), kCustomerData);
         EXPECT_EQ(IniText(kStandinIni, "standin", "port"), expectedPort == "6689" ? "" : expectedPort);
         EXPECT_TRUE(WaitFor(BothServicesRunning, kServiceLimit));
-        EXPECT_NE(service_testing::ServiceProcessStatus("ormvex").dwProcessId, engineBefore);
-        EXPECT_NE(service_testing::ServiceProcessStatus("ormvexd").dwProcessId, watchdogBefore);
+        EXPECT_NE(service_testing::ServiceProcessStatus(kEngineServiceName).dwProcessId, engineBefore);
+        EXPECT_NE(service_testing::ServiceProcessStatus(kWatchdogServiceName).dwProcessId, watchdogBefore);
         EXPECT_EQ(EnginePort(), expectedPort);
         // The running panel quit on the installer's signal; no panel runs until logon.
         EXPECT_TRUE(WaitFor([] { return ProcessIds("OrmVexPanel.exe").empty(); }, 15s));
-        const std::string autostart = RegistryText(kRunKey, "OrmVexPanel", kOwnView);
+        const std::optional<std::string> autostart = ReadRegistryText(kRunKey, kAutorunValueName);
         ASSERT_EQ(autostart, "\"" + kFolder + "OrmVexPanel.exe\" -autorun");
-        UniqueHandleKernel logon = testing_support::StartProgram(autostart);
+        UniqueHandleKernel logon = testing_support::StartProgram(*autostart);
         ASSERT_TRUE(logon);
         ExpectPanelShowing(kGreen, L"开启系统（已开启）", L"关闭系统");
     }
@@ -264,10 +256,10 @@ protected:
     // The uninstall entry's command, with the authorization code; `removeAll`
     // answers the question about the configuration and the logs.
     void Uninstall(bool removeAll) {
-        const std::string command = RegistryText(kUninstallKey, "UninstallString", kUninstallEntryView);
+        const std::optional<std::string> command = ReadRegistryText(kUninstallKey, "UninstallString", kRegistryView64);
         ASSERT_EQ(command, kFolder + "OrmVexPanel.exe uninstall");
         const DWORD trayPanel = panel_;
-        UniqueHandleKernel process = testing_support::StartProgram(command);
+        UniqueHandleKernel process = testing_support::StartProgram(*command);
         ASSERT_TRUE(process);
         const DWORD id = ::GetProcessId(process.get());
         HWND confirm = WaitDialogWithText(id, L"软件卸载");
@@ -293,14 +285,14 @@ protected:
             ::TerminateProcess(process.get(), 99);
         }
 
-        EXPECT_EQ(service_testing::ServiceState("ormvex"), 0u);
-        EXPECT_EQ(service_testing::ServiceState("ormvexd"), 0u);
+        EXPECT_EQ(service_testing::ServiceState(kEngineServiceName), 0u);
+        EXPECT_EQ(service_testing::ServiceState(kWatchdogServiceName), 0u);
         EXPECT_TRUE(ProcessIds("ormvex.exe").empty());
         EXPECT_TRUE(ProcessIds("ormvexd.exe").empty());
         EXPECT_TRUE(WaitFor([&] { return ProcessIds("OrmVexPanel.exe").empty(); }, 10s)) << "tray panel " << trayPanel;
         EXPECT_FALSE(FileExists(setup_testing::RecordPath()));
-        EXPECT_EQ(RegistryText(kRunKey, "OrmVexPanel", kOwnView), "");
-        EXPECT_EQ(RegistryText(kUninstallKey, "UninstallString", kUninstallEntryView), "");
+        EXPECT_EQ(ReadRegistryText(kRunKey, kAutorunValueName), std::nullopt);
+        EXPECT_EQ(ReadRegistryText(kUninstallKey, "UninstallString", kRegistryView64), std::nullopt);
         if (removeAll) {
             EXPECT_TRUE(WaitFor([] { return FolderListing(kFolder).empty(); }, kFolderGoneLimit))
                 << "still there:" << FolderListing(kFolder);

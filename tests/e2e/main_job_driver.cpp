@@ -11,6 +11,7 @@
 #include "installer/setup_driver.h"
 #include "lifecycle_driver.h"
 #include "panel/panel_driver.h"
+#include "resources/panel/resource.h"
 #include "support/test_support.h"
 
 using namespace lifecycle_testing;
@@ -21,8 +22,9 @@ namespace {
 
 const wchar_t kFolder[] = L"C:\\ormvex4071\\";
 const wchar_t kInformationTitle[] = L"Orm·防入侵集群系统 - 基本信息";
-const int kVersionField = 1016, kLocalAddressField = 1008, kOuterAddressField = 1009, kFolderField = 1022;
-const int kInformationClose = 1024;
+const int kVersionField = IDC_VERSION, kLocalAddressField = IDC_LOCAL_URL, kOuterAddressField = IDC_OUTER_URL,
+          kFolderField = IDC_INSTALL_FOLDER;
+const int kInformationClose = IDC_CLOSE;
 // The panel's first state check comes about 2 s after its start, then every 2.5 s.
 constexpr auto kTrayStateLimit = 15s;
 const char* const kColourNames[] = {"green (engine on)", "grey (engine turned off)", "red (engine abnormal)"};

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "foundation/product.h"
 #include "installer/setup_driver.h"
 #include "lifecycle_driver.h"
 #include "service/service_test_support.h"
@@ -37,8 +38,8 @@ size_t Finished(const std::string& log) {
 }
 
 bool BothRunning() {
-    return service_testing::ServiceState("ormvex") == SERVICE_RUNNING &&
-           service_testing::ServiceState("ormvexd") == SERVICE_RUNNING;
+    return service_testing::ServiceState(kEngineServiceName) == SERVICE_RUNNING &&
+           service_testing::ServiceState(kWatchdogServiceName) == SERVICE_RUNNING;
 }
 
 }  // namespace

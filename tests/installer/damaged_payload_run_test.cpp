@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <string>
 #include <thread>
@@ -24,6 +25,7 @@
 #include "installer/payload_placement.h"
 #include "payload_carrier.h"
 #include "setup_driver.h"
+#include "support/registry_values.h"
 #include "support/test_support.h"
 
 using namespace setup_testing;
@@ -41,20 +43,12 @@ constexpr char kEntry[] = "keep1234";
 std::string Hostile(const std::string& name) { return Fixture("hostile\\" + name); }
 
 bool BothServicesRunning() {
-    return ServiceState("ormvex") == SERVICE_RUNNING && ServiceState("ormvexd") == SERVICE_RUNNING;
+    return ServiceState(kEngineServiceName) == SERVICE_RUNNING && ServiceState(kWatchdogServiceName) == SERVICE_RUNNING;
 }
 
-std::string UninstallValue(const char* value) {
-    UniqueHKey key;
-    const std::string path = Unscrambled(scrambled::kUninstallParentKey) + "ormvex";
-    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_QUERY_VALUE | KEY_WOW64_64KEY, key.put()) !=
-        ERROR_SUCCESS)
-        return std::string();
-    char data[1024] = {};
-    DWORD size = sizeof data - 1;
-    if (::RegQueryValueExA(key.get(), value, nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size) != ERROR_SUCCESS)
-        return std::string();
-    return data;
+std::optional<std::string> UninstallValue(const char* value) {
+    return testing_support::ReadRegistryText(Unscrambled(scrambled::kUninstallParentKey) + kEngineServiceName, value,
+                                             testing_support::kRegistryView64);
 }
 
 // The engine stand-in running as an installed product with its entry path, and the
@@ -81,7 +75,7 @@ TEST(DamagedPayloadUpgrade, OldEngineStaysAndRunsAndTheLogSaysWhy) {
     EXPECT_NE(log.find(Gbk(L"文件缺失，无法升级！")), std::string::npos) << log;
     EXPECT_EQ(log.find(Gbk(L"升级完成！")), std::string::npos) << log;
     EXPECT_EQ(ReadFileText(folder + "ormvex.exe"), oldEngine) << "nothing damaged is placed";
-    EXPECT_EQ(ServiceState("ormvex"), static_cast<DWORD>(SERVICE_RUNNING));
+    EXPECT_EQ(ServiceState(kEngineServiceName), static_cast<DWORD>(SERVICE_RUNNING));
     EXPECT_EQ(EngineLocalUrl(folder), std::string("http://localhost:6689/") + kEntry);
 }
 
@@ -103,9 +97,9 @@ TEST(UpgradeOrder, WatchdogStopsBeforeTheEngine) {
     std::thread watcher([&] {
         while (!done) {
             const Clock::time_point now = Clock::now();
-            if (watchdogStopped == Clock::time_point{} && ServiceState("ormvexd") == SERVICE_STOPPED)
+            if (watchdogStopped == Clock::time_point{} && ServiceState(kWatchdogServiceName) == SERVICE_STOPPED)
                 watchdogStopped = now;
-            if (engineStopped == Clock::time_point{} && ServiceState("ormvex") == SERVICE_STOPPED)
+            if (engineStopped == Clock::time_point{} && ServiceState(kEngineServiceName) == SERVICE_STOPPED)
                 engineStopped = now;
         }
     });
@@ -175,14 +169,13 @@ void StartNewInstallation(SetupRun& run, const std::wstring& path) {
     ASSERT_NE(dialog, nullptr);
     ::SendMessageW(::GetDlgItem(dialog, kPathField), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
     ClickControl(dialog, kAgreeTick);
-    ASSERT_TRUE(WaitFor([&] { return ::SendMessageW(::GetDlgItem(dialog, 1006), BM_GETCHECK, 0, 0) == BST_CHECKED; },
-                        5s));
+    ASSERT_TRUE(WaitFor(
+        [&] { return ::SendMessageW(::GetDlgItem(dialog, kAgreeBox), BM_GETCHECK, 0, 0) == BST_CHECKED; }, 5s));
     PressButton(dialog, IDOK);
     MessageBoxSeen question = run.WaitMessageBox(10s);
     ASSERT_NE(question.window, nullptr);
     ASSERT_TRUE(question.cancelShown) << Gbk(question.text);
-    PressButton(question.window, IDOK);
-    ASSERT_TRUE(WaitFor([&] { return !::IsWindow(question.window); }, 5s));
+    ASSERT_TRUE(AnswerMessageBox(question, IDOK));
 }
 
 struct FailedFirstRun {
@@ -218,12 +211,11 @@ TEST_P(FailedNewInstallation, NamesTheReasonAndASecondRunCompletesANewInstallati
         EXPECT_FALSE(error.cancelShown);
         HWND dialog = first->WaitSetupWindow(5s);
         EXPECT_EQ(ChildText(dialog, kStatusLine), L"执行失败！");
-        PressButton(error.window, IDOK);
-        ASSERT_TRUE(WaitFor([&] { return !::IsWindow(error.window); }, 5s));
+        ASSERT_TRUE(AnswerMessageBox(error, IDOK));
         PressButton(dialog, kCloseButton);
         ASSERT_TRUE(first->WaitExit(20s));
     }
-    EXPECT_EQ(UninstallValue("DisplayName"), "") << "the failed run made no uninstall entry";
+    EXPECT_EQ(UninstallValue("DisplayName"), std::nullopt) << "the failed run made no uninstall entry";
 
     // The second run, with the build's own payload, into the same folder.
     SetupRun second;

@@ -9,6 +9,7 @@
 
 #include "foundation/text.h"
 #include "installer/folder_permissions.h"
+#include "support/test_owners.h"
 #include "support/test_support.h"
 
 namespace {
@@ -16,11 +17,9 @@ namespace {
 using testing_support::ScratchFolder;
 
 std::string SidText(PSID sid) {
-    LPSTR text = nullptr;
-    ::ConvertSidToStringSidA(sid, &text);
-    std::string s = text ? text : "";
-    ::LocalFree(text);
-    return s;
+    UniqueLocalMemory<LPSTR> text;
+    ::ConvertSidToStringSidA(sid, text.put());
+    return text ? text.get() : "";
 }
 
 TEST(PermissionMask, Words) {
@@ -59,13 +58,12 @@ TEST(SetPathPermission, AcceptsTheFixedGroupsInAnyCase) {
 // independently, and leads back to that group. Wine names the group
 // "Administrators", which is also the fallback; a localised Windows tells the two apart.
 TEST(AdministratorsGroupName, IsTheSystemsNameOfTheGroup) {
-    PSID admins = nullptr;
-    ASSERT_TRUE(::ConvertStringSidToSidA("S-1-5-32-544", &admins));
+    UniqueLocalMemory<PSID> admins;
+    ASSERT_TRUE(::ConvertStringSidToSidA("S-1-5-32-544", admins.put()));
     char name[256] = {}, domain[256] = {};
     DWORD nameSize = sizeof name, domainSize = sizeof domain;
     SID_NAME_USE use;
-    const BOOL found = ::LookupAccountSidA(nullptr, admins, name, &nameSize, domain, &domainSize, &use);
-    ::LocalFree(admins);
+    const BOOL found = ::LookupAccountSidA(nullptr, admins.get(), name, &nameSize, domain, &domainSize, &use);
     ASSERT_TRUE(found) << ::GetLastError();
     const std::string groupName = AdministratorsGroupName();
     EXPECT_EQ(groupName, name);
@@ -83,22 +81,21 @@ TEST(AdministratorsGroupName, IsTheSystemsNameOfTheGroup) {
 
 TEST(BuildPermissionAclSeamBeforeTheIgnoredWrite, ReplaceLeavesOneInheritedEntry) {
     DWORD error = 0;
-    PACL acl = BuildPermissionAcl(AdministratorsGroupName(), PermissionMask("all"), nullptr, true, &error);
-    ASSERT_NE(acl, nullptr) << error;
-    ASSERT_EQ(acl->AceCount, 1);
+    UniqueLocalMemory<PACL> acl(
+        BuildPermissionAcl(AdministratorsGroupName(), PermissionMask("all"), nullptr, true, &error));
+    ASSERT_NE(acl.get(), nullptr) << error;
+    ASSERT_EQ(acl.get()->AceCount, 1);
     ACCESS_ALLOWED_ACE* ace = nullptr;
-    ASSERT_TRUE(::GetAce(acl, 0, reinterpret_cast<void**>(&ace)));
+    ASSERT_TRUE(::GetAce(acl.get(), 0, reinterpret_cast<void**>(&ace)));
     EXPECT_EQ(ace->Header.AceType, ACCESS_ALLOWED_ACE_TYPE);
     EXPECT_EQ(ace->Header.AceFlags & (OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE),
               OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE);
     EXPECT_EQ(ace->Mask, static_cast<ACCESS_MASK>(GENERIC_ALL));
     EXPECT_EQ(SidText(&ace->SidStart), "S-1-5-32-544");
 
-    PACL merged = BuildPermissionAcl("SYSTEM", PermissionMask("all"), acl, false, &error);
-    ASSERT_NE(merged, nullptr) << error;
-    EXPECT_EQ(merged->AceCount, 2);
-    ::LocalFree(merged);
-    ::LocalFree(acl);
+    UniqueLocalMemory<PACL> merged(BuildPermissionAcl("SYSTEM", PermissionMask("all"), acl.get(), false, &error));
+    ASSERT_NE(merged.get(), nullptr) << error;
+    EXPECT_EQ(merged.get()->AceCount, 2);
 }
 
 // The same lists as they go to the system: a replacing call writes its entry alone, a

@@ -21,31 +21,20 @@
 #include "installer/folder_permissions.h"
 #include "installer/install_steps.h"
 #include "installer/uninstall_entry.h"
+#include "support/registry_values.h"
+#include "support/test_owners.h"
 #include "support/test_support.h"
 
 namespace {
 
 using testing_support::FileExists;
 using testing_support::FolderExists;
+using testing_support::kRegistryView32;
+using testing_support::kRegistryView64;
 using testing_support::ReadFileText;
+using testing_support::ReadRegistryText;
 using testing_support::WaitFor;
 
-void FreeLibraryNoexcept(HMODULE m) noexcept { ::FreeLibrary(m); }
-using UniqueLibrary = UniqueHandle<HandleTraits<HMODULE, nullptr, FreeLibraryNoexcept>>;
-
-// view: KEY_WOW64_64KEY to read the 64-bit view explicitly.
-std::string RegistryText(const std::string& key, const char* value, REGSAM view = 0) {
-    UniqueHKey opened;
-    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_QUERY_VALUE | view, opened.put()) != ERROR_SUCCESS)
-        return "<missing>";
-    char data[1024] = {};
-    DWORD size = sizeof data - 1, type = 0;
-    if (::RegQueryValueExA(opened.get(), value, nullptr, &type, reinterpret_cast<BYTE*>(data), &size) !=
-            ERROR_SUCCESS ||
-        type != REG_SZ)
-        return "<missing>";
-    return data;
-}
 
 class InstallSteps : public ::testing::Test {
 protected:
@@ -78,7 +67,7 @@ protected:
         return WaitFor([service] { return CServiceCtrl().IsServiceRunning(service) == 1; }, std::chrono::seconds(20));
     }
 
-    UniqueLibrary carrier_;
+    UniqueModule carrier_;
     InstallAddresses addresses_;
     std::string shownErrors_, dialogLocal_, dialogPublic_;
     bool hidden_ = false, dialogShown_ = false;
@@ -117,19 +106,19 @@ TEST_F(InstallSteps, NewInstallationLeavesAWatchedRunningProduct) {
     EXPECT_NE(answer.find(entry), std::string::npos) << answer;
 
     // Uninstall entry (64-bit view), autostart value, shortcuts.
-    const std::string key = Unscrambled(scrambled::kUninstallParentKey) + "ormvex";
-    EXPECT_EQ(RegistryText(key, "DisplayName", KEY_WOW64_64KEY), ProductName());
-    EXPECT_EQ(RegistryText(key, "DisplayVersion", KEY_WOW64_64KEY), "1.1.0");
-    EXPECT_EQ(RegistryText(key, "Publisher", KEY_WOW64_64KEY), "Ormtech");
-    EXPECT_EQ(RegistryText(key, "DisplayIcon", KEY_WOW64_64KEY), d + "OrmVexPanel.exe");
-    EXPECT_EQ(RegistryText(key, "UninstallString", KEY_WOW64_64KEY), d + "OrmVexPanel.exe uninstall");
-    EXPECT_EQ(RegistryText(key, "UninstallPath", KEY_WOW64_64KEY), d + "OrmVexPanel.exe uninstall");
+    const std::string key = Unscrambled(scrambled::kUninstallParentKey) + kEngineServiceName;
+    EXPECT_EQ(ReadRegistryText(key, "DisplayName", kRegistryView64), ProductName());
+    EXPECT_EQ(ReadRegistryText(key, "DisplayVersion", kRegistryView64), "1.1.0");
+    EXPECT_EQ(ReadRegistryText(key, "Publisher", kRegistryView64), "Ormtech");
+    EXPECT_EQ(ReadRegistryText(key, "DisplayIcon", kRegistryView64), d + "OrmVexPanel.exe");
+    EXPECT_EQ(ReadRegistryText(key, "UninstallString", kRegistryView64), d + "OrmVexPanel.exe uninstall");
+    EXPECT_EQ(ReadRegistryText(key, "UninstallPath", kRegistryView64), d + "OrmVexPanel.exe uninstall");
     // Only there: a 32-bit installer writing its own view would land in Wow6432Node.
-    EXPECT_EQ(RegistryText(key, "DisplayName", KEY_WOW64_32KEY), "<missing>");
+    EXPECT_EQ(ReadRegistryText(key, "DisplayName", kRegistryView32), std::nullopt);
     // The autostart value stays in the writer's own view, where Windows reads the Run
     // key of a 32-bit program (Wow6432Node) and of a 64-bit one.
-    const REGSAM ownView = sizeof(void*) == 4 ? KEY_WOW64_32KEY : KEY_WOW64_64KEY;
-    EXPECT_EQ(RegistryText(Unscrambled(scrambled::kRunKeyPath), "OrmVexPanel", ownView),
+    const REGSAM ownView = sizeof(void*) == 4 ? kRegistryView32 : kRegistryView64;
+    EXPECT_EQ(ReadRegistryText(Unscrambled(scrambled::kRunKeyPath), kAutorunValueName, ownView),
               "\"" + d + "OrmVexPanel.exe\" -autorun");
     CHardware hardware;
     EXPECT_TRUE(FileExists(hardware.GetDesktopFolder() + ProductName() + ".lnk"));
@@ -172,13 +161,11 @@ struct SeenWrite {
 std::vector<SeenWrite> g_seenWrites;
 
 std::string DaclSddl(PSECURITY_DESCRIPTOR descriptor) {
-    LPSTR text = nullptr;
+    UniqueLocalMemory<LPSTR> text;
     if (!::ConvertSecurityDescriptorToStringSecurityDescriptorA(descriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION,
-                                                                &text, nullptr))
+                                                                text.put(), nullptr))
         return "<unreadable>";
-    std::string sddl = text;
-    ::LocalFree(text);
-    return sddl;
+    return text.get();
 }
 
 void RecordWrite(const std::string& path, PACL acl, SECURITY_INFORMATION what) {
@@ -190,13 +177,11 @@ void RecordWrite(const std::string& path, PACL acl, SECURITY_INFORMATION what) {
 
 // The folder's list as the system reports it now.
 std::string FolderSddl(const std::string& folder) {
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    UniqueLocalMemory<PSECURITY_DESCRIPTOR> descriptor;
     if (::GetNamedSecurityInfoA(folder.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, nullptr,
-                                nullptr, &descriptor) != ERROR_SUCCESS)
+                                nullptr, descriptor.put()) != ERROR_SUCCESS)
         return "<unreadable>";
-    const std::string sddl = DaclSddl(descriptor);
-    ::LocalFree(descriptor);
-    return sddl;
+    return DaclSddl(descriptor.get());
 }
 
 bool LocalGroupsListed() {
@@ -269,8 +254,8 @@ TEST(FirewallRule, DecisionFollowsWhatTheFirewallReportsUnderWinesPretendedFirew
 
 TEST(UninstallEntry, WrittenInThe64BitView) {
     ASSERT_TRUE(WriteUninstallEntry("D:\\ormvex0001\\"));
-    const std::string key = Unscrambled(scrambled::kUninstallParentKey) + "ormvex";
-    EXPECT_EQ(RegistryText(key, "UninstallString", KEY_WOW64_64KEY), "D:\\ormvex0001\\OrmVexPanel.exe uninstall");
+    const std::string key = Unscrambled(scrambled::kUninstallParentKey) + kEngineServiceName;
+    EXPECT_EQ(ReadRegistryText(key, "UninstallString", kRegistryView64), "D:\\ormvex0001\\OrmVexPanel.exe uninstall");
 }
 
 }  // namespace

@@ -26,9 +26,6 @@ inline bool SwapPayload(const std::string& program, const std::string& archive) 
     return ::EndUpdateResourceA(update, !replaced) && replaced;
 }
 
-inline void FreeLibraryNoexcept(HMODULE m) noexcept { ::FreeLibrary(m); }
-using UniqueLibrary = UniqueHandle<HandleTraits<HMODULE, nullptr, FreeLibraryNoexcept>>;
-
 // A copy of test_sleeper.exe in folder with the archive as its payload, loaded as data.
 class PayloadCarrier {
 public:
@@ -42,7 +39,7 @@ public:
 
 private:
     bool swapped_ = false;
-    UniqueLibrary module_;
+    UniqueModule module_;
 };
 
 // True while another program holds the file so that it cannot even be read.

@@ -24,8 +24,6 @@ constexpr auto kProgramStartLimit = 20s;
 
 std::string Program(const std::string& name) { return testing_support::TestProgramFolder() + name; }
 
-void FreeLibraryNoexcept(HMODULE m) noexcept { ::FreeLibrary(m); }
-using UniqueLibrary = UniqueHandle<HandleTraits<HMODULE, nullptr, FreeLibraryNoexcept>>;
 
 // A copy of a program carrying the archive as its "ZIP" 130 resource, loaded as data,
 // the way the installer carries its payload.
@@ -46,7 +44,7 @@ public:
     HMODULE Module() const { return module_.get(); }
 
 private:
-    UniqueLibrary module_;
+    UniqueModule module_;
 };
 
 // An installed product: old programs, pages, configuration and the files kept as they are.

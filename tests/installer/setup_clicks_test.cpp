@@ -30,7 +30,7 @@ TEST(SetupClicks, DoubleClickOnATickFlipsItOnce) {
     struct Case {
         int tick, box;  // the drawn tick and the hidden check box it drives
         bool before;
-    } cases[] = {{kAgreeTick, 1006, false}, {kDesktopTick, 1005, true}};
+    } cases[] = {{kAgreeTick, kAgreeBox, false}, {kDesktopTick, kDesktopBox, true}};
     SetupRun run;
     HWND dialog = run.WaitSetupWindow(30s);
     ASSERT_NE(dialog, nullptr);

@@ -10,9 +10,17 @@
 #include "foundation/scramble.h"
 #include "foundation/text.h"
 #include "installer/address_lookup.h"
+#include "resources/installer/resource.h"
 #include "support/test_support.h"
 
 namespace setup_testing {
+
+const int kPathField = IDC_EDIT_PATH, kChooseButton = IDC_BUTTON_CHOOSE, kStatusLine = IDC_STATUS,
+          kTitleLine = IDC_TITLE, kVersionLine = IDC_VERSION;
+const int kDesktopBox = IDC_CHECK_DESKTOP, kAgreeBox = IDC_CHECK_AGREE;
+const int kDesktopTick = IDC_TICK_DESKTOP, kAgreeTick = IDC_TICK_AGREE;
+const int kKindPicture = IDC_KIND_PICTURE, kMessageText = IDC_MESSAGE_TEXT, kCloseButton = IDC_CLOSE;
+const int kAddressField = IDC_ADDRESS, kOpenArea = IDC_OPEN_PANEL, kCopyArea = IDC_COPY_ADDRESS;
 
 namespace {
 
@@ -108,13 +116,6 @@ void PrepareInstallation(const std::string& folder, const std::string& version) 
 
 std::string UpdateLog(const std::string& folder) { return testing_support::ReadFileText(folder + "log\\update.log"); }
 
-DWORD ServiceState(const char* name) {
-    UniqueServiceHandle manager(::OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
-    UniqueServiceHandle service(::OpenServiceA(manager.get(), name, SERVICE_QUERY_STATUS));
-    SERVICE_STATUS status{};
-    return service && ::QueryServiceStatus(service.get(), &status) ? status.dwCurrentState : 0;
-}
-
 std::string EngineLocalUrl(const std::string& folder) {
     std::string answer;
     CEngineChannel(folder).SendEngineCommand("geturl", "", answer);
@@ -134,6 +135,11 @@ void PressButton(HWND dialog, int id) {
     ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(dialog, id)));
 }
 
+bool AnswerMessageBox(const MessageBoxSeen& box, int button, std::chrono::milliseconds limit) {
+    PressButton(box.window, button);
+    return testing_support::WaitFor([&] { return !::IsWindow(box.window); }, limit);
+}
+
 void SendDoubleClickNotifications(HWND dialog, int id) {
     // A handler may open a page through the shell first.
     constexpr UINT kHandledLimitMs = 30000;
@@ -141,15 +147,6 @@ void SendDoubleClickNotifications(HWND dialog, int id) {
     DWORD_PTR ignored = 0;
     for (WORD code : {static_cast<WORD>(STN_CLICKED), static_cast<WORD>(STN_DBLCLK)})
         ::SendMessageTimeoutW(dialog, WM_COMMAND, MAKEWPARAM(id, code), control, SMTO_NORMAL, kHandledLimitMs, &ignored);
-}
-
-void ClickControl(HWND dialog, int id) {
-    HWND control = ::GetDlgItem(dialog, id);
-    RECT r{};
-    ::GetClientRect(control, &r);
-    LPARAM centre = MAKELPARAM(r.right / 2, r.bottom / 2);
-    ::PostMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, centre);
-    ::PostMessageW(control, WM_LBUTTONUP, 0, centre);
 }
 
 std::wstring RunningCommandLine(const std::wstring& programName) {

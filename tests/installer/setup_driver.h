@@ -8,17 +8,21 @@
 #include <string>
 
 #include "foundation/unique_handle.h"
+#include "support/service_state.h"
+#include "support/test_support.h"
 
 namespace setup_testing {
 
 using namespace std::chrono_literals;
 
-// Control ids of the installer's windows.
-enum Ids {
-    kPathField = 1000, kChooseButton = 1001, kStatusLine = 1003, kTitleLine = 1004, kDesktopTick = 1015,
-    kAgreeTick = 1016, kKindPicture = 1010, kMessageText = 1011, kCloseButton = 1012, kAddressField = 1019,
-    kOpenArea = 1020, kCopyArea = 1021,
-};
+// Control ids of the installer's windows, taken from its resource header in
+// setup_driver.cpp alone: the panel's resource header, read beside this one by the
+// tests of the whole product, gives other numbers to the same macro names.
+extern const int kPathField, kChooseButton, kStatusLine, kTitleLine, kVersionLine;
+extern const int kDesktopBox, kAgreeBox;    // the hidden tick boxes that hold the choice
+extern const int kDesktopTick, kAgreeTick;  // the pictures the user clicks
+extern const int kKindPicture, kMessageText, kCloseButton;
+extern const int kAddressField, kOpenArea, kCopyArea;
 
 std::wstring SetupTitle();  // "Orm·防入侵集群系统 - V1.1.0"
 std::wstring Text(HWND window);
@@ -32,8 +36,7 @@ std::string ReadRecord(const std::string& key);
 void PrepareInstallation(const std::string& folder, const std::string& version);
 // The whole update log of an installation folder.
 std::string UpdateLog(const std::string& folder);
-// The service's current state (SERVICE_RUNNING, ...), 0 when it cannot be read.
-DWORD ServiceState(const char* name);
+using testing_support::ServiceState;
 // The engine of the folder, asked on its channel for its local address.
 std::string EngineLocalUrl(const std::string& folder);
 // Saves the screen area of the window as C:\screenshots\<name>.bmp.
@@ -44,8 +47,7 @@ void PressButton(HWND dialog, int id);
 // area) tells its dialog: the click, then the double click, each as WM_COMMAND with the
 // control's own handle. Sent, so both were handled when this returns.
 void SendDoubleClickNotifications(HWND dialog, int id);
-// Clicks a control with the mouse (button down and up at its centre).
-void ClickControl(HWND dialog, int id);
+using testing_support::ClickControl;
 // Wide text as GBK bytes, for comparing with files the installer wrote.
 std::string Gbk(const std::wstring& text);
 
@@ -55,6 +57,10 @@ struct MessageBoxSeen {
     std::wstring text;
     bool cancelShown = false;
 };
+
+// Presses `button` of a message box the run showed and waits until the box is gone;
+// false when it is still there after the limit.
+bool AnswerMessageBox(const MessageBoxSeen& box, int button, std::chrono::milliseconds limit = 5s);
 
 // The command line of the first running process with this program file name (as
 // Toolhelp lists it, compared without letter case), read from its process block;

@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "channel/standin_engine.h"
+#include "foundation/product.h"
 #include "foundation/text.h"
 #include "setup_driver.h"
 #include "support/test_support.h"
@@ -31,7 +32,7 @@ constexpr char kEntry[] = "keep1234";
 constexpr char kCustomerData[] = "the customer's rules and hosts";
 
 bool BothServicesRunning() {
-    return ServiceState("ormvex") == SERVICE_RUNNING && ServiceState("ormvexd") == SERVICE_RUNNING;
+    return ServiceState(kEngineServiceName) == SERVICE_RUNNING && ServiceState(kWatchdogServiceName) == SERVICE_RUNNING;
 }
 
 size_t Count(const std::string& text, const std::string& part) {
@@ -114,7 +115,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FaultCase{"AfterTheServicesStopped",
                   [](const std::string&) {
-                      return ServiceState("ormvex") == SERVICE_STOPPED && ServiceState("ormvexd") == SERVICE_STOPPED;
+                      return ServiceState(kEngineServiceName) == SERVICE_STOPPED &&
+                             ServiceState(kWatchdogServiceName) == SERVICE_STOPPED;
                   }},
         FaultCase{"WhileTheEngineProgramIsMovedAside",
                   // Moving aside and renaming in follow each other at once: the old

@@ -9,11 +9,13 @@
 
 #include "channel/standin_engine.h"
 #include "foundation/files.h"
+#include "foundation/product.h"
 #include "foundation/scramble.h"
 #include "foundation/text.h"
 #include "foundation/unique_handle.h"
 #include "panel/panel_driver.h"
 #include "setup_driver.h"
+#include "support/registry_values.h"
 #include "support/test_support.h"
 
 #include <shlobj.h>
@@ -21,7 +23,10 @@
 using namespace setup_testing;
 using testing_support::FileExists;
 using testing_support::FolderExists;
+using testing_support::kOwnRegistryView;
+using testing_support::kRegistryView64;
 using testing_support::ReadFileText;
+using testing_support::ReadRegistryText;
 using testing_support::ShellLinkFields;
 using testing_support::WaitFor;
 
@@ -42,8 +47,8 @@ void TypePath(HWND dialog, const std::wstring& path) {
 // The agreement tick, clicked and seen ticked through the hidden box it drives.
 void TickAgreement(HWND dialog) {
     ClickControl(dialog, kAgreeTick);
-    ASSERT_TRUE(WaitFor([&] { return ::SendMessageW(::GetDlgItem(dialog, 1006), BM_GETCHECK, 0, 0) == BST_CHECKED; },
-                        5s));
+    ASSERT_TRUE(WaitFor(
+        [&] { return ::SendMessageW(::GetDlgItem(dialog, kAgreeBox), BM_GETCHECK, 0, 0) == BST_CHECKED; }, 5s));
 }
 
 // After a refusal the window is usable again and its status line is empty.
@@ -55,6 +60,7 @@ void ExpectIdleAgain(HWND dialog) {
 
 std::string Log(const std::string& folder) { return UpdateLog(folder); }
 bool ServiceRunning(const char* name) { return ServiceState(name) == SERVICE_RUNNING; }
+bool BothServicesRunning() { return ServiceRunning(kEngineServiceName) && ServiceRunning(kWatchdogServiceName); }
 
 DWORD ServiceStartType(const char* name) {
     UniqueServiceHandle manager(::OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
@@ -112,23 +118,6 @@ std::string OpenedAddress() {
     return ReadFileText(kOpenedFile);
 }
 
-// The uninstall entry is in the 64-bit view whatever the bitness of the installer;
-// the autostart value in the view of the program that wrote it (the test's own).
-constexpr REGSAM kUninstallEntryView = KEY_WOW64_64KEY;
-constexpr REGSAM kOwnView = 0;
-
-std::string RegistryText(const std::string& keyPath, const char* value, REGSAM view = kUninstallEntryView) {
-    HKEY key = nullptr;
-    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, KEY_QUERY_VALUE | view, &key) != ERROR_SUCCESS)
-        return std::string();
-    UniqueHKey owned(key);
-    char data[1024] = {};
-    DWORD size = sizeof data;
-    if (::RegQueryValueExA(owned.get(), value, nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size) != ERROR_SUCCESS)
-        return std::string();
-    return data;
-}
-
 }  // namespace
 
 // ---- Mode selection -------------------------------------------------------------
@@ -140,7 +129,7 @@ TEST(SetupModes, WithoutRecordProposesAFreshEditableFolder) {
     const std::wstring path = ChildText(dialog, kPathField);
     EXPECT_TRUE(std::regex_match(Gbk(path), std::regex(R"([CD]:\\ormtech\.local\\ormvex[0-9]{4}\\)"))) << Gbk(path);
     EXPECT_FALSE(IsReadOnly(dialog, kPathField));
-    EXPECT_EQ(ChildText(dialog, 1008), L"1.1.0");
+    EXPECT_EQ(ChildText(dialog, kVersionLine), L"1.1.0");
     RECT r{};
     ::GetWindowRect(dialog, &r);
     EXPECT_EQ(r.right - r.left, 600);
@@ -246,8 +235,7 @@ TEST_P(SetupRefusalTable, RefusesWithItsTextAndTouchesNothing) {
     EXPECT_EQ(box.text, c.text);
     EXPECT_FALSE(box.cancelShown);
     if (std::string(c.name) == "NoAgreement") SaveScreenshot(box.window, "message_box");
-    PressButton(box.window, IDOK);
-    ASSERT_TRUE(WaitFor([&] { return !::IsWindow(box.window); }, 5s));
+    ASSERT_TRUE(AnswerMessageBox(box, IDOK));
     ExpectIdleAgain(dialog);
     EXPECT_FALSE(FileExists(RecordPath()));
     if (c.hostProductFolder) {
@@ -307,13 +295,11 @@ TEST_P(SetupVersionTable, AsksOrRefuses) {
     if (c.asked) {
         EXPECT_EQ(box.text, L"当前已经安装了版本V" + version + L"，继续安装V1.1.0吗？\r\n升级安装将不会丢失既有的配置信息。");
         EXPECT_TRUE(box.cancelShown);
-        PressButton(box.window, IDCANCEL);
     } else {
         EXPECT_EQ(box.text, L"当前系统已经安装过更新的版本：" + version + L"，无法升级到更陈旧的版本。");
         EXPECT_FALSE(box.cancelShown);
-        PressButton(box.window, IDOK);
     }
-    ASSERT_TRUE(WaitFor([&] { return !::IsWindow(box.window); }, 5s));
+    ASSERT_TRUE(AnswerMessageBox(box, c.asked ? IDCANCEL : IDOK));
     ExpectIdleAgain(dialog);
     EXPECT_EQ(run.WaitMessageBox(1s).window, nullptr);
     EXPECT_FALSE(FileExists(std::string(kInstalled) + "log\\update.log"));
@@ -358,8 +344,7 @@ TEST_P(SetupQuestionTable, NamesTheFolderAndCancelTouchesNothing) {
     const std::string pathNow = Gbk(ChildText(dialog, kPathField));
     EXPECT_TRUE(std::regex_match(Gbk(box.text), std::regex(Gbk(c.questionRe)))) << Gbk(box.text);
     EXPECT_NE(Gbk(box.text).find("[" + pathNow + "]"), std::string::npos) << pathNow;
-    PressButton(box.window, IDCANCEL);
-    ASSERT_TRUE(WaitFor([&] { return !::IsWindow(box.window); }, 5s));
+    ASSERT_TRUE(AnswerMessageBox(box, IDCANCEL));
     ExpectIdleAgain(dialog);
     EXPECT_FALSE(FolderExists(pathNow) && !c.engineThere);
 }
@@ -425,8 +410,7 @@ TEST(SetupRuns, NewInstallationThroughTheWindows) {
     EXPECT_EQ(notice.text, L"复制成功，请在本地浏览器访问！\r\n建议使用：Chrome、FireFox、Microsoft Edge、360安全浏览器");
     EXPECT_FALSE(notice.cancelShown);
     EXPECT_EQ(testing_support::ClipboardText(), shown);
-    PressButton(notice.window, IDOK);
-    ASSERT_TRUE(WaitFor([&] { return !::IsWindow(notice.window); }, 5s));
+    ASSERT_TRUE(AnswerMessageBox(notice, IDOK));
     // Open shows the local address in the browser; the dialog stays.
     ClickControl(success, kOpenArea);
     EXPECT_EQ(OpenedAddress(), local);
@@ -442,14 +426,14 @@ TEST(SetupRuns, NewInstallationThroughTheWindows) {
     EXPECT_TRUE(FolderExists(folder + "log"));
     // Both services automatic, to be restarted on failure, running; the engine serves
     // the address the run made.
-    EXPECT_TRUE(WaitFor([] { return ServiceRunning("ormvex") && ServiceRunning("ormvexd"); }, 30s));
+    EXPECT_TRUE(WaitFor(BothServicesRunning, 30s));
     for (const char* service : {"ormvex", "ormvexd"}) {
         EXPECT_EQ(ServiceStartType(service), static_cast<DWORD>(SERVICE_AUTO_START)) << service;
         ExpectRestartActionsUnlessWineDropsThem(service);
     }
     EXPECT_EQ(EngineLocalUrl(folder), local);
     // The uninstall entry and the autostart value.
-    const std::string uninstallKey = Unscrambled(scrambled::kUninstallParentKey) + "ormvex";
+    const std::string uninstallKey = Unscrambled(scrambled::kUninstallParentKey) + kEngineServiceName;
     const std::pair<const char*, std::string> values[] = {
         {"DisplayIcon", panel},
         {"DisplayName", Gbk(L"Orm·防入侵集群系统")},
@@ -458,8 +442,10 @@ TEST(SetupRuns, NewInstallationThroughTheWindows) {
         {"UninstallPath", panel + " uninstall"},
         {"UninstallString", panel + " uninstall"},
     };
-    for (const auto& [name, data] : values) EXPECT_EQ(RegistryText(uninstallKey, name), data) << name;
-    EXPECT_EQ(RegistryText(Unscrambled(scrambled::kRunKeyPath), "OrmVexPanel", kOwnView), "\"" + panel + "\" -autorun");
+    for (const auto& [name, data] : values)
+        EXPECT_EQ(ReadRegistryText(uninstallKey, name, kRegistryView64), data) << name;
+    EXPECT_EQ(ReadRegistryText(Unscrambled(scrambled::kRunKeyPath), kAutorunValueName, kOwnRegistryView),
+              "\"" + panel + "\" -autorun");
     // The links, read back through the shell.
     const std::string group = ProgramGroup();
     struct LinkCase {
@@ -513,8 +499,8 @@ TEST(SetupRuns, NewInstallationWithoutDesktopLinksAsksTheEngineForItsAddress) {
     ASSERT_NE(dialog, nullptr);
     TypePath(dialog, L"C:\\ormvexplain\\");
     ClickControl(dialog, kDesktopTick);
-    ASSERT_TRUE(WaitFor([&] { return ::SendMessageW(::GetDlgItem(dialog, 1005), BM_GETCHECK, 0, 0) == BST_UNCHECKED; },
-                        5s));
+    ASSERT_TRUE(WaitFor(
+        [&] { return ::SendMessageW(::GetDlgItem(dialog, kDesktopBox), BM_GETCHECK, 0, 0) == BST_UNCHECKED; }, 5s));
     TickAgreement(dialog);
     PressButton(dialog, IDOK);
     MessageBoxSeen box = run.WaitMessageBox(10s);
@@ -544,9 +530,10 @@ TEST(SetupRuns, NewInstallationWithoutDesktopLinksAsksTheEngineForItsAddress) {
     EXPECT_FALSE(FileExists(DesktopFolder() + Gbk(L"Orm·防入侵集群系统.lnk")));
     EXPECT_FALSE(FolderExists(ProgramGroup()));
     EXPECT_FALSE(FileExists(folder + "uninstall.lnk"));
-    EXPECT_EQ(RegistryText(Unscrambled(scrambled::kUninstallParentKey) + "ormvex", "UninstallString"),
+    EXPECT_EQ(ReadRegistryText(Unscrambled(scrambled::kUninstallParentKey) + kEngineServiceName, "UninstallString",
+                               kRegistryView64),
               folder + "OrmVexPanel.exe uninstall");
-    EXPECT_TRUE(WaitFor([] { return ServiceRunning("ormvex") && ServiceRunning("ormvexd"); }, 30s));
+    EXPECT_TRUE(WaitFor(BothServicesRunning, 30s));
     EXPECT_EQ(ReadRecord("apppath"), folder);
 }
 
@@ -571,7 +558,9 @@ TEST(SetupRuns, UnattendedUpgradeLogsAndEndsByItself) {
     // An upgrade keeps the engine's configuration (the payload carries a database of
     // its own) and writes no uninstall entry.
     EXPECT_EQ(ReadFileText(database), customerData);
-    EXPECT_EQ(RegistryText(Unscrambled(scrambled::kUninstallParentKey) + "ormvex", "UninstallString"), "");
+    EXPECT_EQ(ReadRegistryText(Unscrambled(scrambled::kUninstallParentKey) + kEngineServiceName, "UninstallString",
+                               kRegistryView64),
+              std::nullopt);
     // The panel comes back through its autostart value at the next logon, not now.
     EXPECT_EQ(RunningCommandLine(L"OrmVexPanel.exe"), L"");
 }
@@ -611,8 +600,7 @@ TEST(SetupRuns, ClosingDuringTheRunAsksFirst) {
     EXPECT_EQ(box.title, L"Orm");
     EXPECT_EQ(box.text, question);
     EXPECT_TRUE(box.cancelShown);
-    PressButton(box.window, IDCANCEL);
-    ASSERT_TRUE(WaitFor([&] { return !::IsWindow(box.window); }, 5s));
+    ASSERT_TRUE(AnswerMessageBox(box, IDCANCEL));
     EXPECT_TRUE(run.IsRunning());
     PressButton(dialog, kCloseButton);
     box = run.WaitMessageBox(10s);
@@ -635,8 +623,7 @@ TEST(SetupFolderChoice, UpgradeKeepsItsPath) {
     EXPECT_EQ(box.title, L"Orm");
     EXPECT_EQ(box.text, L"升级安装不能修改安装路径！");
     EXPECT_FALSE(box.cancelShown);
-    PressButton(box.window, IDOK);
-    ASSERT_TRUE(WaitFor([&] { return !::IsWindow(box.window); }, 5s));
+    ASSERT_TRUE(AnswerMessageBox(box, IDOK));
     EXPECT_EQ(Gbk(ChildText(dialog, kPathField)), kInstalled);
 }
 
@@ -693,9 +680,11 @@ TEST(SetupRuns, InteractiveUpgradeOverARunningEngine) {
     ASSERT_TRUE(run.WaitExit(20s));
 
     EXPECT_TRUE(FileExists(folder + "update.exe"));
-    EXPECT_TRUE(WaitFor([] { return ServiceRunning("ormvex") && ServiceRunning("ormvexd"); }, 30s));
+    EXPECT_TRUE(WaitFor(BothServicesRunning, 30s));
     EXPECT_EQ(ReadRecord("apppath"), folder);
     EXPECT_NE(ReadRecord("settime"), "");
-    EXPECT_EQ(RegistryText(Unscrambled(scrambled::kUninstallParentKey) + "ormvex", "UninstallString"), "");
+    EXPECT_EQ(ReadRegistryText(Unscrambled(scrambled::kUninstallParentKey) + kEngineServiceName, "UninstallString",
+                               kRegistryView64),
+              std::nullopt);
     EXPECT_EQ(Log(folder).find(Gbk(L"失败")), std::string::npos) << Log(folder);
 }

@@ -13,6 +13,8 @@
 #include <string>
 
 #include "foundation/controls/xp_menu.h"
+#include "foundation/unique_handle.h"
+#include "tests/support/test_owners.h"
 
 namespace {
 
@@ -64,18 +66,22 @@ BOOL CALLBACK AddWindowFonts(HWND window, LPARAM) {
 // Written under a temporary name and renamed: the file is complete when it appears.
 void WriteWhole(const char* path, const std::string& bytes) {
     const std::string part = std::string(path) + ".part";
-    HANDLE file = ::CreateFileA(part.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return;
-    DWORD written = 0;
-    ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    ::CloseHandle(file);
+    {
+        UniqueFile file(
+            ::CreateFileA(part.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file) return;
+        DWORD written = 0;
+        ::WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    }
     ::MoveFileExA(part.c_str(), path, MOVEFILE_REPLACE_EXISTING);
 }
 
 DWORD WINAPI Probe(LPVOID) {
-    HDC screen = ::GetDC(nullptr);
-    const int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
-    ::ReleaseDC(nullptr, screen);
+    // Released before the thread ends the way no destructor sees.
+    const int dpi = [] {
+        UniqueScreenDC screen(::GetDC(nullptr));
+        return ::GetDeviceCaps(screen.get(), LOGPIXELSY);
+    }();
     WriteWhole("C:\\panel_dpi.txt", std::to_string(dpi));
     fontLines = "screen\t" + std::to_string(::GetSystemMetrics(SM_CXSCREEN)) + "\t" + std::to_string(dpi) + "\n";
     ::EnumWindows(AddWindowFonts, 0);
@@ -105,8 +111,7 @@ DWORD WINAPI Probe(LPVOID) {
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     if (reason == DLL_PROCESS_ATTACH) {
         self = instance;
-        HANDLE thread = ::CreateThread(nullptr, 0, Probe, nullptr, 0, nullptr);
-        if (thread) ::CloseHandle(thread);
+        UniqueHandleKernel thread(::CreateThread(nullptr, 0, Probe, nullptr, 0, nullptr));
     }
     return TRUE;
 }

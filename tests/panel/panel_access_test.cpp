@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "panel_driver.h"
+#include "resources/panel/resource.h"
 #include "support/test_support.h"
 
 using namespace panel_testing;
@@ -14,8 +15,9 @@ namespace {
 const wchar_t kDialogTitle[] = L"Orm·防入侵集群系统 - 访问设置";
 const wchar_t kQuestionText[] =
     L"确定开启只允许本机访问选项吗？\r\n开启后将无法通过其他IP访问防入侵集群系统，更加安全！";
-const int kOnlyLocal = 1006, kLocalUrl = 1008, kOuterUrl = 1009, kCopyLocal = 1010, kCopyOuter = 1011;
-const int kFeedback = 1012, kClose = 1024, kMessageText = 1028;
+const int kOnlyLocal = IDC_ONLY_LOCAL, kLocalUrl = IDC_LOCAL_URL, kOuterUrl = IDC_OUTER_URL;
+const int kCopyLocal = IDC_COPY_LOCAL, kCopyOuter = IDC_COPY_OUTER;
+const int kFeedback = IDC_COPY_FEEDBACK, kClose = IDC_CLOSE, kMessageText = IDC_MESSAGE_TEXT;
 const char kOpenedFile[] = "C:\\opened_address.txt";
 
 std::string Settings(const std::string& onlyLocal, const std::string& testSwitches = "") {
@@ -87,8 +89,7 @@ TEST(PanelAccess, TickedBoxAsksBeforeItSendsOne) {
         EXPECT_TRUE(WaitFor([&] { return MessageKindColour(question) == 3; }, 10s)) << MessageKindColour(question);
         EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(question, IDCANCEL)));
         if (answer == IDCANCEL) SaveSettledScreenshot(question, "panel_access_question");
-        ClickControl(question, answer);
-        ASSERT_TRUE(WaitWindowGone(question));
+        ASSERT_TRUE(AnswerDialog(question, answer));
         if (answer == IDCANCEL) {
             EXPECT_TRUE(::IsWindowVisible(dialog));
             EXPECT_TRUE(Ticked(dialog));

@@ -4,6 +4,7 @@
 
 #include "channel/channel_test_support.h"
 #include "panel_driver.h"
+#include "resources/panel/resource.h"
 #include "support/test_support.h"
 
 using namespace panel_testing;
@@ -12,7 +13,7 @@ using testing_support::WaitFor;
 
 namespace {
 constexpr auto kDialogLimit = 15s;
-const int kCodeField = 1002, kClose = 1024, kMessageText = 1028;
+const int kCodeField = IDC_AUTH_CODE, kClose = IDC_CLOSE, kMessageText = IDC_MESSAGE_TEXT;
 const wchar_t kCodeTitle[] = L"Orm·防入侵集群系统 - 该操作需要验证授权码";
 const int kGreen = 0, kRed = 2;  // message kind colours
 
@@ -62,7 +63,7 @@ TEST_P(PanelCodeTooShort, KeepsTheDialogOpenWithTheInputMessage) {
     ::PostMessageW(::GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
     HWND message = WaitDialogWithText(scene, L"授权密码输入错误！");
     ASSERT_NE(message, nullptr);
-    EXPECT_EQ(ChildText(message, 1000), L"Orm");
+    EXPECT_EQ(ChildText(message, IDC_TITLE), L"Orm");
     EXPECT_TRUE(WaitFor([&] { return MessageKindColour(message) == kRed; }, kDialogLimit));
     SaveScreenshot(message, std::string("add_user_too_short_") + GetParam().name);
     ::PostMessageW(::GetDlgItem(message, IDOK), BM_CLICK, 0, 0);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "panel_driver.h"
+#include "resources/panel/resource.h"
 #include "support/test_support.h"
 
 using namespace panel_testing;
@@ -47,8 +48,7 @@ TEST_P(PanelCommandLine, SecondWordDecidesTheStart) {
         // A normal start shows the information dialog half a second after start.
         HWND information = WaitDialogWithText(scene.ProcessId(), kInformationTitle, kDialogLimit);
         ASSERT_NE(information, nullptr);
-        ClickControl(information, 1024);
-        ASSERT_TRUE(WaitWindowGone(information));
+        ASSERT_TRUE(AnswerDialog(information, IDC_CLOSE));
     } else {
         // A normal start's dialog comes within a second of the start-up timer.
         EXPECT_FALSE(WaitFor([&] { return FindDialogWithText(scene.ProcessId(), kInformationTitle) != nullptr; },

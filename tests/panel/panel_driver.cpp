@@ -4,6 +4,10 @@
 
 #include <cstdlib>
 
+#include "foundation/product.h"
+#include "resources/panel/resource.h"
+#include "support/registry_values.h"
+#include "support/test_owners.h"
 #include "support/test_support.h"
 
 namespace panel_testing {
@@ -128,15 +132,6 @@ HWND FindDialogWithText(DWORD processId, const std::wstring& text) {
     return nullptr;
 }
 
-void ClickControl(HWND dialog, int id) {
-    HWND control = ::GetDlgItem(dialog, id);
-    RECT r{};
-    ::GetClientRect(control, &r);
-    LPARAM centre = MAKELPARAM(r.right / 2, r.bottom / 2);
-    ::PostMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, centre);
-    ::PostMessageW(control, WM_LBUTTONUP, 0, centre);
-}
-
 void TypeText(HWND control, const std::wstring& text) {
     // The field's whole text is selected first, so typing replaces it.
     ::SendMessageW(control, EM_SETSEL, 0, -1);
@@ -175,15 +170,14 @@ int TrayIconState() {
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    HDC screen = ::GetDC(nullptr);
+    UniqueScreenDC screen(::GetDC(nullptr));
     void* bits = nullptr;
-    UniqueBitmap picture(::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    UniqueDC memory(::CreateCompatibleDC(screen));
+    UniqueBitmap picture(::CreateDIBSection(screen.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    UniqueDC memory(::CreateCompatibleDC(screen.get()));
     HGDIOBJ old = ::SelectObject(memory.get(), picture.get());
-    const bool copied = ::BitBlt(memory.get(), 0, 0, width, height, screen, r.left, r.top, SRCCOPY) != FALSE;
+    const bool copied = ::BitBlt(memory.get(), 0, 0, width, height, screen.get(), r.left, r.top, SRCCOPY) != FALSE;
     ::GdiFlush();
     ::SelectObject(memory.get(), old);
-    ::ReleaseDC(nullptr, screen);
     int counts[3] = {0, 0, 0};
     if (copied && bits) {
         const auto* pixel = static_cast<const DWORD*>(bits);
@@ -304,21 +298,15 @@ void ChooseTrayMenuEntry(HWND menu, int position) {
     ::PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
 }
 
-bool AutorunValuePresent() {
-    HKEY key = nullptr;
-    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return false;
-    UniqueHKey run(key);
-    return ::RegQueryValueExA(run.get(), "OrmVexPanel", nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
-}
+bool AutorunValuePresent() { return testing_support::ReadRegistryValue(kRunKey, kAutorunValueName).has_value(); }
 
 bool RegisterAddressRecorder(const std::string& folder) {
     std::string recorder = folder + "url_recorder.exe";
     if (!::CopyFileA(BuiltProgram("url_recorder.exe").c_str(), recorder.c_str(), FALSE)) return false;
-    HKEY key = nullptr;
+    UniqueHKey command;
     if (::RegCreateKeyExA(HKEY_CLASSES_ROOT, "http\\shell\\open\\command", 0, nullptr, 0, KEY_SET_VALUE, nullptr,
-                          &key, nullptr) != ERROR_SUCCESS)
+                          command.put(), nullptr) != ERROR_SUCCESS)
         return false;
-    UniqueHKey command(key);
     std::string value = "\"" + recorder + "\" \"%1\"";
     if (::RegSetValueExA(command.get(), nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                          static_cast<DWORD>(value.size() + 1)) != ERROR_SUCCESS)
@@ -337,18 +325,17 @@ std::string WaitOpenedAddress(std::chrono::milliseconds limit) {
 }
 
 int MessageKindColour(HWND dialog) {
-    RECT r = WindowRect(::GetDlgItem(dialog, 1023));
-    HDC screen = ::GetDC(nullptr);
+    RECT r = WindowRect(::GetDlgItem(dialog, IDC_KIND_ICON));
+    UniqueScreenDC screen(::GetDC(nullptr));
     const COLORREF colours[] = {RGB(0x52, 0xC4, 0x1A), RGB(0x8C, 0x8C, 0x8C), RGB(0xF5, 0x22, 0x2D),
                                 RGB(0xFA, 0x8C, 0x16)};
     int counts[4] = {0, 0, 0, 0};
     for (int y = r.top; y < r.bottom; ++y)
         for (int x = r.left; x < r.right; ++x) {
-            COLORREF c = ::GetPixel(screen, x, y);
+            COLORREF c = ::GetPixel(screen.get(), x, y);
             for (int i = 0; i < 4; ++i)
                 if (c == colours[i]) ++counts[i];
         }
-    ::ReleaseDC(nullptr, screen);
     int best = -1, most = 0;
     for (int i = 0; i < 4; ++i)
         if (counts[i] > most) most = counts[best = i];
@@ -420,6 +407,11 @@ bool WaitWindowGone(HWND window, std::chrono::milliseconds limit) {
     return testing_support::WaitFor([&] { return !::IsWindow(window) || !::IsWindowVisible(window); }, limit);
 }
 
+bool AnswerDialog(HWND dialog, int button, std::chrono::milliseconds limit) {
+    ClickControl(dialog, button);
+    return WaitWindowGone(dialog, limit);
+}
+
 void PressKey(HWND window, UINT virtualKey) {
     UINT scan = ::MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC);
     ::PostMessageW(window, WM_KEYDOWN, virtualKey, 1 | (scan << 16));
@@ -469,7 +461,7 @@ std::string StandinSetting(PanelScene& scene, const char* key) {
 
 void ExpectMessage(PanelScene& scene, const std::wstring& title, const std::wstring& text, int colour,
                    const char* screenshot) {
-    const int kMessageText = 1028;
+    const int kMessageText = IDC_MESSAGE_TEXT;
     HWND message = WaitDialogWithText(scene.ProcessId(), title);
     ASSERT_NE(message, nullptr) << "no message titled as expected";
     EXPECT_EQ(ChildText(message, kMessageText), text);
@@ -478,8 +470,7 @@ void ExpectMessage(PanelScene& scene, const std::wstring& title, const std::wstr
         << MessageKindColour(message);
     EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(message, IDCANCEL)));
     if (screenshot) SaveSettledScreenshot(message, screenshot);
-    ClickControl(message, IDOK);
-    ASSERT_TRUE(WaitWindowGone(message));
+    ASSERT_TRUE(AnswerDialog(message, IDOK));
 }
 
 

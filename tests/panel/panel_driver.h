@@ -28,8 +28,7 @@ std::vector<HWND> ProcessWindows(DWORD processId, const std::wstring& className,
 // The first visible dialog of the process holding a child with `text`.
 HWND FindDialogWithText(DWORD processId, const std::wstring& text);
 using testing_support::SaveScreenshot;
-// Clicks a control as the mouse would (button down and up at its centre).
-void ClickControl(HWND dialog, int id);
+using testing_support::ClickControl;
 // Types into a control as the keyboard does: key down, character, key up per
 // character, posted to the control. The field's whole text is selected first, so
 // typing replaces it; an empty text deletes it.
@@ -111,6 +110,9 @@ int MessageKindColour(HWND dialog);
 // The first visible dialog of the process holding a child with `text`, once it came.
 HWND WaitDialogWithText(DWORD processId, const std::wstring& text, std::chrono::milliseconds limit = 15s);
 bool WaitWindowGone(HWND window, std::chrono::milliseconds limit = 15s);
+// Clicks `button` of a dialog (ClickControl) and waits until the dialog is gone
+// (WaitWindowGone); false when it is still there after the limit.
+bool AnswerDialog(HWND dialog, int button, std::chrono::milliseconds limit = 15s);
 // Repaints the window and its children at once, then saves its screenshot: a window
 // that has only just appeared may not have drawn its controls yet.
 bool SaveSettledScreenshot(HWND window, const std::string& name);

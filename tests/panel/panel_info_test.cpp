@@ -6,6 +6,8 @@
 #include <cstdio>
 
 #include "panel_driver.h"
+#include "resources/panel/resource.h"
+#include "support/test_owners.h"
 #include "support/test_support.h"
 
 using namespace panel_testing;
@@ -16,8 +18,8 @@ using testing_support::WaitFor;
 
 namespace {
 constexpr auto kDialogLimit = 15s;
-const int kVersion = 1016, kOuterUrl = 1009, kLocalUrl = 1008, kFolder = 1022;
-const int kCopyOuter = 1011, kCopyLocal = 1010, kCopyFolder = 1015, kClose = 1024;
+const int kVersion = IDC_VERSION, kOuterUrl = IDC_OUTER_URL, kLocalUrl = IDC_LOCAL_URL, kFolder = IDC_INSTALL_FOLDER;
+const int kCopyOuter = IDC_COPY_OUTER, kCopyLocal = IDC_COPY_LOCAL, kCopyFolder = IDC_COPY_FOLDER, kClose = IDC_CLOSE;
 
 HWND WaitInformation(PanelScene& scene) {
     HWND dialog = nullptr;
@@ -151,7 +153,7 @@ struct Placement {
 };
 
 void ExpectLayout(HWND dialog) {
-    const Placement placements[] = {{1000, 31, 9, 319, 19},     {kVersion, 146, 64, 276, 16},
+    const Placement placements[] = {{IDC_TITLE, 31, 9, 319, 19},     {kVersion, 146, 64, 276, 16},
                                     {kOuterUrl, 146, 221, 276, 16}, {kCopyOuter, 428, 216, 61, 24},
                                     {kLocalUrl, 146, 260, 276, 16}, {kCopyLocal, 428, 255, 62, 24},
                                     {kFolder, 146, 300, 276, 16},   {kCopyFolder, 428, 294, 61, 24}};
@@ -181,11 +183,10 @@ TEST(PanelInformation, ControlsSitWhereTheScalingPutsThem) {
 
 TEST(PanelInformation, ControlsSitInTheSamePlacesUnderALargerSystemFont) {
     // 144 dots per inch: the template's dialog units grow by half.
-    HKEY key = nullptr;
+    UniqueHKey desktop;
     ASSERT_EQ(::RegCreateKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, nullptr, 0, KEY_SET_VALUE, nullptr,
-                                &key, nullptr),
+                                desktop.put(), nullptr),
               ERROR_SUCCESS);
-    UniqueHKey desktop(key);
     DWORD dpi = 144;
     ASSERT_EQ(::RegSetValueExA(desktop.get(), "LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi), sizeof dpi),
               ERROR_SUCCESS);
@@ -195,9 +196,8 @@ TEST(PanelInformation, ControlsSitInTheSamePlacesUnderALargerSystemFont) {
     ASSERT_EQ(ProcessScreenDpi(scene.ProcessId(), scene.Folder()), 144) << "the panel runs with the larger font";
     ExpectLayout(dialog);
     RECT r = WindowRect(dialog);
-    HDC screen = ::GetDC(nullptr);
+    UniqueScreenDC screen(::GetDC(nullptr));
     // The green title band shows once the dialog has painted itself.
-    WaitFor([&] { return ::GetPixel(screen, r.left + 400, r.top + 4) == RGB(0x52, 0xC4, 0x1A); }, kDialogLimit);
-    ::ReleaseDC(nullptr, screen);
+    WaitFor([&] { return ::GetPixel(screen.get(), r.left + 400, r.top + 4) == RGB(0x52, 0xC4, 0x1A); }, kDialogLimit);
     SaveScreenshot(dialog, "panel_information_large_font");
 }

@@ -8,6 +8,7 @@
 #include <shellapi.h>
 
 #include "panel_driver.h"
+#include "resources/panel/resource.h"
 #include "support/test_support.h"
 
 using namespace panel_testing;
@@ -28,7 +29,7 @@ constexpr auto kWithinTheExchange = 2s;
 constexpr auto kStateLimit = 15s;
 const UINT kTrayCallback = WM_USER + 100;
 const UINT kTrayIconId = 134;
-const int kCloseButton = 1024;
+const int kCloseButton = IDC_CLOSE;
 const int kGreenIcon = 0;
 const wchar_t kInformationTitle[] = L"Orm·防入侵集群系统 - 基本信息";
 
@@ -72,8 +73,7 @@ TEST(PanelOverlap, DoubleClickOpensInformationAndTheTrayWaitsForItsEnd) {
     EXPECT_FALSE(WaitFor([&] { return InformationDialogs(scene.ProcessId()) > 1; }, kQuietSpan));
 
     // Once it is closed, the tray works again.
-    ClickControl(information, kCloseButton);
-    ASSERT_TRUE(WaitWindowGone(information));
+    ASSERT_TRUE(AnswerDialog(information, kCloseButton));
     EXPECT_TRUE(WaitFor([&] { return InformationDialogs(scene.ProcessId()) == 0; }, kDialogLimit));
     HWND menu = scene.OpenTrayMenu();
     ASSERT_NE(menu, nullptr);

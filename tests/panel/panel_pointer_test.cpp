@@ -11,6 +11,7 @@
 
 #include "foundation/text.h"
 #include "panel_driver.h"
+#include "resources/panel/resource.h"
 #include "support/test_support.h"
 
 using namespace panel_testing;
@@ -18,7 +19,7 @@ using testing_support::WaitFor;
 
 namespace {
 constexpr auto kDialogLimit = 15s;
-const int kVersion = 1016, kFolder = 1022;
+const int kVersion = IDC_VERSION, kFolder = IDC_INSTALL_FOLDER;
 const wchar_t kInformationTitle[] = L"Orm·防入侵集群系统 - 基本信息";
 
 void SendMouse(DWORD flags, POINT at = {}) {
@@ -118,11 +119,10 @@ bool RegisterFolderRecorder(const std::string& folder) {
     if (!RegisterAddressRecorder(folder)) return false;
     std::string value = "\"" + folder + "url_recorder.exe\" \"%1\"";
     for (const char* path : {"Directory\\shell\\open\\command", "Folder\\shell\\open\\command"}) {
-        HKEY key = nullptr;
-        if (::RegCreateKeyExA(HKEY_CLASSES_ROOT, path, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
+        UniqueHKey command;
+        if (::RegCreateKeyExA(HKEY_CLASSES_ROOT, path, 0, nullptr, 0, KEY_SET_VALUE, nullptr, command.put(), nullptr) !=
             ERROR_SUCCESS)
             return false;
-        UniqueHKey command(key);
         if (::RegSetValueExA(command.get(), nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                              static_cast<DWORD>(value.size() + 1)) != ERROR_SUCCESS)
             return false;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "panel_driver.h"
+#include "resources/panel/resource.h"
 #include "support/test_support.h"
 
 using namespace panel_testing;
@@ -12,7 +13,7 @@ using testing_support::WaitFor;
 namespace {
 const wchar_t kDialogTitle[] = L"Orm·防入侵集群系统 - 更改端口";
 const wchar_t kInputError[] = L"端口号输入错误，请输入正确且未被占用的端口号！";
-const int kPortEdit = 1001, kClose = 1024, kMessageText = 1028;
+const int kPortEdit = IDC_PORT_EDIT, kClose = IDC_CLOSE, kMessageText = IDC_MESSAGE_TEXT;
 
 std::string Settings(const std::string& port, const std::string& testSwitches = "") {
     return "[standin]\r\nport=" + port + "\r\n[test]\r\n" + testSwitches;
@@ -46,8 +47,7 @@ TEST(PanelPort, RejectsInputsOutsideOneTo65535AndKeepsTheDialogOpen) {
         EXPECT_TRUE(::IsWindowVisible(dialog));
         EXPECT_EQ(ChildText(dialog, kPortEdit), input);
     }
-    ClickControl(dialog, kClose);
-    ASSERT_TRUE(WaitWindowGone(dialog));
+    ASSERT_TRUE(AnswerDialog(dialog, kClose));
     EXPECT_EQ(RecordedRequests(scene), "<cmd>getport</cmd>\r\n");
 }
 
@@ -95,8 +95,7 @@ TEST(PanelPort, SamePortOrCancelSendsNothing) {
         HWND dialog = OpenPortDialog(scene);
         ASSERT_NE(dialog, nullptr);
         ReplaceText(::GetDlgItem(dialog, kPortEdit), L"8080");
-        ClickControl(dialog, leaveBy);
-        ASSERT_TRUE(WaitWindowGone(dialog));
+        ASSERT_TRUE(AnswerDialog(dialog, leaveBy));
     }
     std::string fetches;
     for (int i = 0; i < 4; ++i) fetches += "<cmd>getport</cmd>\r\n";

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "panel_driver.h"
+#include "resources/panel/resource.h"
 #include "support/test_support.h"
 
 using namespace panel_testing;
@@ -10,7 +11,7 @@ using testing_support::WaitFor;
 namespace {
 constexpr auto kDialogLimit = 10s;
 constexpr auto kExitLimit = 10s;
-const int kCheckPicture = 1025;
+const int kCheckPicture = IDC_CHECK_PICTURE;
 
 HWND OpenQuitDialog(PanelScene& scene) {
     HWND menu = scene.OpenTrayMenu();
@@ -43,7 +44,7 @@ TEST_P(PanelQuit, ConfirmedQuitEndsThePanel) {
     ASSERT_TRUE(AutorunValuePresent());
     HWND dialog = OpenQuitDialog(scene);
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(ChildText(dialog, 1022), L"以后不再显示托盘");
+    EXPECT_EQ(ChildText(dialog, IDC_CHECK_LABEL), L"以后不再显示托盘");
     EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(dialog, IDCANCEL)));
     const int kOrange = 3;  // the question icon
     EXPECT_TRUE(WaitFor([&] { return MessageKindColour(dialog) == kOrange; }, kDialogLimit));

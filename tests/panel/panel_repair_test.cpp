@@ -6,9 +6,11 @@
 
 #include <vector>
 
+#include "foundation/product.h"
 #include "foundation/scramble.h"
 #include "foundation/text.h"
 #include "panel_driver.h"
+#include "resources/panel/resource.h"
 #include "service/service_test_support.h"
 #include "support/test_support.h"
 
@@ -18,7 +20,7 @@ using testing_support::ReadFileText;
 using testing_support::WaitFor;
 
 namespace {
-const int kMessageText = 1028;
+const int kMessageText = IDC_MESSAGE_TEXT;
 const char kCommandsFile[] = "C:\\interpreter_commands.txt";
 constexpr auto kRepairLimit = 60s;
 constexpr auto kServiceLimit = 30s;
@@ -44,8 +46,7 @@ void RunRepair(PanelScene& scene, const char* screenshot = nullptr) {
     EXPECT_TRUE(WaitFor([&] { return MessageKindColour(message) == 1; }, 10s)) << MessageKindColour(message);
     EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(message, IDCANCEL)));
     if (screenshot) SaveSettledScreenshot(message, screenshot);
-    ClickControl(message, IDOK);
-    ASSERT_TRUE(WaitWindowGone(message));
+    ASSERT_TRUE(AnswerDialog(message, IDOK));
 }
 
 std::string Unquoted(std::string path) {
@@ -107,8 +108,8 @@ TEST(PanelRepair, ReRegistersAForeignEngineKeepsACaseVariantAndTheWatchdogBrings
     ASSERT_TRUE(::CreateDirectoryA((elsewhere + "config").c_str(), nullptr));
     ASSERT_TRUE(CopyBuiltProgram("ormvex.exe", elsewhere + "ormvex.exe"));
     ASSERT_EQ(testing_support::RunProgram(elsewhere + "ormvex.exe /i", 30s), 0);
-    ASSERT_TRUE(StartServiceNamed("ormvex"));
-    ASSERT_TRUE(WaitForServiceState("ormvex", SERVICE_RUNNING));
+    ASSERT_TRUE(StartServiceNamed(kEngineServiceName));
+    ASSERT_TRUE(WaitForServiceState(kEngineServiceName, SERVICE_RUNNING));
     const std::string capitals = UpperCopy(folder) + "ORMVEXD.EXE";
     ASSERT_TRUE(CreateServiceAt("ormvexd", capitals));
     ASSERT_TRUE(testing_support::WriteFileBytes(DesktopLink(), "stale"));
@@ -117,16 +118,16 @@ TEST(PanelRepair, ReRegistersAForeignEngineKeepsACaseVariantAndTheWatchdogBrings
     RunRepair(scene, "panel_repair_done");
 
     ServiceConfig engine, watchdog;
-    ASSERT_TRUE(ReadServiceConfig("ormvex", engine));
+    ASSERT_TRUE(ReadServiceConfig(kEngineServiceName, engine));
     EXPECT_EQ(LowerCopy(Unquoted(engine.imagePath)), LowerCopy(folder + "ormvex.exe"));
     EXPECT_EQ(engine.startType, static_cast<DWORD>(SERVICE_AUTO_START));
-    ASSERT_TRUE(ReadServiceConfig("ormvexd", watchdog));
+    ASSERT_TRUE(ReadServiceConfig(kWatchdogServiceName, watchdog));
     EXPECT_EQ(watchdog.imagePath, capitals);
     EXPECT_EQ(watchdog.startType, static_cast<DWORD>(SERVICE_AUTO_START));
     EXPECT_TRUE(RestartsOnFailureOrWineKeepsNone("ormvex"));
     EXPECT_TRUE(RestartsOnFailureOrWineKeepsNone("ormvexd"));
-    EXPECT_TRUE(WaitForServiceState("ormvexd", SERVICE_RUNNING, kServiceLimit));
-    EXPECT_TRUE(WaitForServiceState("ormvex", SERVICE_RUNNING, kServiceLimit));
+    EXPECT_TRUE(WaitForServiceState(kWatchdogServiceName, SERVICE_RUNNING, kServiceLimit));
+    EXPECT_TRUE(WaitForServiceState(kEngineServiceName, SERVICE_RUNNING, kServiceLimit));
     // The engine that runs now is the one of this folder: it answers here.
     EXPECT_TRUE(WaitFor([&] { return testing_support::FileExists(folder + "config\\cache.ini"); }, kServiceLimit));
 
@@ -136,8 +137,8 @@ TEST(PanelRepair, ReRegistersAForeignEngineKeepsACaseVariantAndTheWatchdogBrings
     EXPECT_EQ(link.icon, GbkToWide(folder + "OrmVexPanel.exe"));
     EXPECT_EQ(link.description, L"Orm·防入侵集群系统");
     // The watchdog would start the engine again while the scene stops it.
-    EXPECT_TRUE(ControlServiceNamed("ormvexd", SERVICE_CONTROL_STOP));
-    EXPECT_TRUE(WaitForServiceState("ormvexd", SERVICE_STOPPED));
+    EXPECT_TRUE(ControlServiceNamed(kWatchdogServiceName, SERVICE_CONTROL_STOP));
+    EXPECT_TRUE(WaitForServiceState(kWatchdogServiceName, SERVICE_STOPPED));
 }
 
 // Wine only pretends to change the firewall, so this checks the command lines that
@@ -169,8 +170,8 @@ TEST(PanelRepair, FirewallCommandsRunOnlyForAnAllDigitPort_CheckedThroughTheInte
         }
         EXPECT_EQ(RecordedCommands(), expected);
     }
-    EXPECT_TRUE(ControlServiceNamed("ormvexd", SERVICE_CONTROL_STOP));
-    EXPECT_TRUE(WaitForServiceState("ormvexd", SERVICE_STOPPED));
+    EXPECT_TRUE(ControlServiceNamed(kWatchdogServiceName, SERVICE_CONTROL_STOP));
+    EXPECT_TRUE(WaitForServiceState(kWatchdogServiceName, SERVICE_STOPPED));
 }
 
 // With the panel's program gone from the folder the desktop shortcut gets the

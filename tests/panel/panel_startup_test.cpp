@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "panel_driver.h"
+#include "support/test_owners.h"
 #include "support/test_support.h"
 
 using namespace panel_testing;
@@ -125,9 +126,8 @@ TEST(PanelStart, ReturnAndEscapeDoNotCloseTheStartingWindow) {
     // For review: the window as it shows during its first half second.
     auto painted = [&] {
         RECT r = WindowRect(window);
-        HDC screen = ::GetDC(nullptr);
-        COLORREF c = ::GetPixel(screen, r.left + 10, r.top + 10);
-        ::ReleaseDC(nullptr, screen);
+        UniqueScreenDC screen(::GetDC(nullptr));
+        COLORREF c = ::GetPixel(screen.get(), r.left + 10, r.top + 10);
         return ::IsWindowVisible(window) && !::IsIconic(window) && GetGValue(c) > 150 && GetRValue(c) < 120;
     };
     if (WaitFor(painted, 5s, 5ms)) SaveScreenshot(window, "panel_main_window");

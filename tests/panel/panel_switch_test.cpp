@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "panel_driver.h"
+#include "resources/panel/resource.h"
 #include "support/test_support.h"
 
 using namespace panel_testing;
@@ -33,7 +34,7 @@ TEST(PanelSwitch, TurningOnShowsTheWholeAnswerWhenItFails) {
 namespace {
 const wchar_t kOffQuestion[] = L"您将临时关闭软件，接下来将进行身份验证，继续吗？";
 const wchar_t kCodeTitle[] = L"Orm·防入侵集群系统 - 该操作需要验证授权码";
-const int kCodeField = 1002;
+const int kCodeField = IDC_AUTH_CODE;
 
 // Whether a visible window of the panel shows the code in clear text; a field that
 // masks its characters shows only the mask.
@@ -54,12 +55,11 @@ HWND PassQuestion(PanelScene& scene, int answer, const char* screenshot = nullpt
     HWND question = WaitDialogWithText(scene.ProcessId(), kOffQuestion);
     EXPECT_NE(question, nullptr);
     if (!question) return nullptr;
-    EXPECT_EQ(ChildText(question, 1000), L"Orm");
+    EXPECT_EQ(ChildText(question, IDC_TITLE), L"Orm");
     EXPECT_TRUE(WaitFor([&] { return MessageKindColour(question) == 3; }, 10s)) << MessageKindColour(question);
     EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(question, IDCANCEL)));
     if (screenshot) SaveSettledScreenshot(question, screenshot);
-    ClickControl(question, answer);
-    EXPECT_TRUE(WaitWindowGone(question));
+    EXPECT_TRUE(AnswerDialog(question, answer));
     if (answer != IDOK) return nullptr;
     return WaitDialogWithText(scene.ProcessId(), kCodeTitle);
 }

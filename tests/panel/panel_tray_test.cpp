@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "panel_driver.h"
+#include "resources/panel/resource.h"
 #include "support/test_support.h"
 
 using namespace panel_testing;
@@ -125,7 +126,7 @@ TEST(PanelTray, FailedRequestShowsTheEnginesTextAsAnError) {
             return dialog != nullptr;
         },
         kDialogLimit));
-    EXPECT_EQ(ChildText(dialog, 1028), L"<localurl>http://localhost:6689</localurl>");
+    EXPECT_EQ(ChildText(dialog, IDC_MESSAGE_TEXT), L"<localurl>http://localhost:6689</localurl>");
     EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(dialog, IDCANCEL)));
     EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(dialog, IDOK)));
     EXPECT_TRUE(WaitFor([&] { return MessageKindColour(dialog) == kRed; }, kDialogLimit)) << MessageKindColour(dialog);

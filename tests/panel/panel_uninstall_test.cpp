@@ -17,6 +17,8 @@
 #include "installer/install_mode.h"
 #include "installer/install_steps.h"
 #include "panel_driver.h"
+#include "resources/panel/resource.h"
+#include "support/registry_values.h"
 #include "support/test_support.h"
 
 using namespace panel_testing;
@@ -34,20 +36,12 @@ constexpr auto kUninstallLimit = 60s;
 // The self-removal script pauses about a second before it deletes anything.
 constexpr auto kScriptLimit = 20s;
 constexpr auto kServiceLimit = 20s;
-const int kTitle = 1000, kMessageText = 1028, kCodeField = 1002;
+const int kTitle = IDC_TITLE, kMessageText = IDC_MESSAGE_TEXT, kCodeField = IDC_AUTH_CODE;
 const wchar_t kCodeTitle[] = L"Orm·防入侵集群系统 - 该操作需要验证授权码";
 const wchar_t kDoneText[] = L"[Orm·防入侵集群系统]卸载完成！";
 const wchar_t kFilesQuestion[] = L"需要删除 “日志和配置文件” 吗？";
 const char kRightCode[] = "ormvex2026";  // the stand-in's default code
 
-void FreeLibraryNoexcept(HMODULE m) noexcept { ::FreeLibrary(m); }
-using UniqueLibrary = UniqueHandle<HandleTraits<HMODULE, nullptr, FreeLibraryNoexcept>>;
-
-bool RegistryKeyExists(const std::string& key) {
-    UniqueHKey opened;
-    return ::RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_QUERY_VALUE | KEY_WOW64_64KEY, opened.put()) ==
-           ERROR_SUCCESS;
-}
 
 std::string StartMenuGroup() {
     char programs[MAX_PATH] = {};
@@ -93,7 +87,8 @@ Footprint FootprintOf(const std::string& folder) {
     f.files.erase("config\\standin_requests.txt");  // the stand-in's own record of requests
     f.engineService = CServiceCtrl().ServiceExists("ormvex") != 0;
     f.watchdogService = CServiceCtrl().ServiceExists("ormvexd") != 0;
-    f.uninstallEntry = RegistryKeyExists(Unscrambled(scrambled::kUninstallParentKey) + "ormvex");
+    f.uninstallEntry = testing_support::RegistryKeyExists(
+        Unscrambled(scrambled::kUninstallParentKey) + kEngineServiceName, testing_support::kRegistryView64);
     f.autorun = AutorunValuePresent();
     f.desktopLink = FileExists(CHardware().GetDesktopFolder() + ProductName() + ".lnk");
     f.startMenuLinks = FolderExists(StartMenuGroup());
@@ -123,7 +118,7 @@ protected:
     // A new installation in the scene's folder, as the installer leaves it, with the
     // real panel program in it and the services running.
     void InstallProduct() {
-        UniqueLibrary carrier(::LoadLibraryExA((testing_support::TestProgramFolder() + "install_carrier.exe").c_str(),
+        UniqueModule carrier(::LoadLibraryExA((testing_support::TestProgramFolder() + "install_carrier.exe").c_str(),
                                                nullptr, LOAD_LIBRARY_AS_DATAFILE));
         ASSERT_TRUE(carrier);
         std::string folder = scene.Folder();
@@ -309,8 +304,8 @@ TEST_F(PanelUninstall, WithoutACodeNeededNoQueryRuns) {
 
 TEST_F(PanelUninstall, WithTheEngineStoppedTheQueryDecides) {
     ASSERT_NO_FATAL_FAILURE(InstallProduct());
-    ASSERT_TRUE(StopService("ormvexd"));
-    ASSERT_TRUE(StopService("ormvex"));
+    ASSERT_TRUE(StopService(kWatchdogServiceName));
+    ASSERT_TRUE(StopService(kEngineServiceName));
     ASSERT_TRUE(Uninstall(false, true));
     const std::string requests = Requests();
     EXPECT_NE(requests.find("getuninstallinfo"), std::string::npos) << requests;
@@ -386,8 +381,8 @@ INSTANTIATE_TEST_SUITE_P(
 // begins: the start-up check comes first.
 TEST_F(PanelUninstall, WithoutTheEngineProgramNothingStarts) {
     ASSERT_NO_FATAL_FAILURE(InstallProduct());
-    ASSERT_TRUE(StopService("ormvexd"));
-    ASSERT_TRUE(StopService("ormvex"));
+    ASSERT_TRUE(StopService(kWatchdogServiceName));
+    ASSERT_TRUE(StopService(kEngineServiceName));
     // A stopped service's process may still be on its way out and hold its program.
     ASSERT_TRUE(WaitFor([&] { return ::DeleteFileA((scene.Folder() + "ormvex.exe").c_str()) != FALSE; },
                         kServiceLimit));

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "panel_driver.h"
+#include "resources/panel/resource.h"
+#include "support/test_owners.h"
 #include "support/test_support.h"
 
 using namespace panel_testing;
@@ -23,14 +25,13 @@ const int kRedKind = 2;
 // [fromX, toX) counted from the field's left edge, borders left out.
 int DarkPixels(HWND field, int fromX, int toX) {
     RECT r = WindowRect(field);
-    HDC screen = ::GetDC(nullptr);
+    UniqueScreenDC screen(::GetDC(nullptr));
     int dark = 0;
     for (int y = r.top + 2; y < r.bottom - 2; ++y)
         for (int x = r.left + fromX; x < r.left + toX && x < r.right - 2; ++x) {
-            COLORREF c = ::GetPixel(screen, x, y);
+            COLORREF c = ::GetPixel(screen.get(), x, y);
             if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 300) ++dark;
         }
-    ::ReleaseDC(nullptr, screen);
     return dark;
 }
 
@@ -71,14 +72,13 @@ TEST_P(PanelEditField, ShortTextLeavesNoTraceOfTheLongOne) {
     EXPECT_TRUE(WaitFor([&] { return DarkPixels(field, freeFrom, freeTo) == 0; }, kPaintLimit))
         << DarkPixels(field, freeFrom, freeTo) << " dark pixels left over";
     SaveSettledScreenshot(dialog, std::string("panel_field_") + c.name);
-    ClickControl(dialog, IDCANCEL);
-    ASSERT_TRUE(WaitWindowGone(dialog));
+    ASSERT_TRUE(AnswerDialog(dialog, IDCANCEL));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Fields, PanelEditField,
-    ::testing::Values(FieldCase{"port", kChangePort, L"Orm·防入侵集群系统 - 更改端口", 1001, L"66899", L"1"},
-                      FieldCase{"authorization_code", kAddAdmin, L"Orm·防入侵集群系统 - 该操作需要验证授权码", 1002,
+    ::testing::Values(FieldCase{"port", kChangePort, L"Orm·防入侵集群系统 - 更改端口", IDC_PORT_EDIT, L"66899", L"1"},
+                      FieldCase{"authorization_code", kAddAdmin, L"Orm·防入侵集群系统 - 该操作需要验证授权码", IDC_AUTH_CODE,
                                 L"abcdefgh", L"a"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -90,12 +90,12 @@ TEST(PanelAuthorizationCode, MarkupInTheCodeIsRefusedAndNothingIsSent) {
     HWND dialog = OpenDialog(scene, kAddAdmin, L"Orm·防入侵集群系统 - 该操作需要验证授权码");
     ASSERT_NE(dialog, nullptr);
     ForgetRecordedRequests(scene);
-    HWND field = ::GetDlgItem(dialog, 1002);
+    HWND field = ::GetDlgItem(dialog, IDC_AUTH_CODE);
     for (const wchar_t* code : {L"ab</softpass><x>", L"a<b", L"a>b"}) {
         SCOPED_TRACE(testing::Message() << "code of " << std::wstring(code).size() << " characters");
         // Set, not typed: the typing helper has no shifted characters.
         ::SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(code));
-        ASSERT_EQ(ChildText(dialog, 1002), code);
+        ASSERT_EQ(ChildText(dialog, IDC_AUTH_CODE), code);
         ClickControl(dialog, IDOK);
         ExpectMessage(scene, L"Orm", L"授权密码输入错误！", kRedKind);
         EXPECT_TRUE(::IsWindowVisible(dialog));
@@ -103,9 +103,8 @@ TEST(PanelAuthorizationCode, MarkupInTheCodeIsRefusedAndNothingIsSent) {
     EXPECT_EQ(RecordedRequests(scene), "");
     // A plain code still goes through.
     ReplaceText(field, L"ormvex2026");
-    ASSERT_TRUE(WaitFor([&] { return ChildText(dialog, 1002) == L"ormvex2026"; }, kPaintLimit));
-    ClickControl(dialog, IDOK);
-    ASSERT_TRUE(WaitWindowGone(dialog));
+    ASSERT_TRUE(WaitFor([&] { return ChildText(dialog, IDC_AUTH_CODE) == L"ormvex2026"; }, kPaintLimit));
+    ASSERT_TRUE(AnswerDialog(dialog, IDOK));
     HWND done = WaitDialogWithText(scene.ProcessId(), L"添加成功", kDialogLimit);
     ASSERT_NE(done, nullptr);
     EXPECT_EQ(RecordedRequests(scene), "<cmd>adduser</cmd><softpass>ormvex2026</softpass>\r\n");
@@ -123,14 +122,13 @@ TEST(PanelEngineAddress, OnlyWebAddressesAreOpened) {
     StartEngineAndResidentPanel(scene, "[standin]\r\nport=6689\r\nouterurl=" + script + "\r\n");
     HWND information = OpenDialog(scene, kShowInfo, L"Orm·防入侵集群系统 - 基本信息");
     ASSERT_NE(information, nullptr);
-    ASSERT_EQ(ChildText(information, 1009), std::wstring(script.begin(), script.end()));
-    ClickControl(information, 1009);
-    ClickControl(information, 1008);
+    ASSERT_EQ(ChildText(information, IDC_OUTER_URL), std::wstring(script.begin(), script.end()));
+    ClickControl(information, IDC_OUTER_URL);
+    ClickControl(information, IDC_LOCAL_URL);
     // The clicks are handled in order: once the web address was opened, the other click is done.
     EXPECT_EQ(WaitOpenedAddress(), "http://localhost:6689");
     EXPECT_FALSE(WaitFor([&] { return FileExists(marker); }, kQuietSpan)) << "the engine's address ran a script";
-    ClickControl(information, 1024);
-    ASSERT_TRUE(WaitWindowGone(information));
+    ASSERT_TRUE(AnswerDialog(information, IDC_CLOSE));
 }
 
 TEST(PanelTrayMenu, EntriesCarryTheirCommandIds) {
@@ -138,6 +136,7 @@ TEST(PanelTrayMenu, EntriesCarryTheirCommandIds) {
     StartEngineAndResidentPanel(scene, "[standin]\r\n");
     HWND menu = scene.OpenTrayMenu();
     ASSERT_NE(menu, nullptr);
+    // The command ids are part of the panel's interface, so they stand here as numbers.
     const std::vector<UINT> expected = {32781, 32792, 0, 32782, 32783, 32785, 32786, 32787, 32788, 0, 32789};
     EXPECT_EQ(OpenMenuIds(scene.ProcessId(), scene.Folder()), expected);
     ::PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);

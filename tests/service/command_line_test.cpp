@@ -4,6 +4,7 @@
 
 #include "service/service_test_support.h"
 #include "support/test_support.h"
+#include "foundation/product.h"
 #include "foundation/text.h"
 
 using namespace service_testing;
@@ -52,7 +53,7 @@ TEST(CommandLine, WithoutSwitchOrWithUnknownOnePrintsBannerAndFinishes) {
         EXPECT_EQ(run.output, kBanner + kFinished);
         EXPECT_EQ(run.exitCode, 0u);
     }
-    EXPECT_EQ(ServiceState("ormvexd"), 0u) << "nothing registered";
+    EXPECT_EQ(ServiceState(kWatchdogServiceName), 0u) << "nothing registered";
 }
 
 TEST(CommandLine, InstallRegistersServiceDescriptionAndEventSource) {
@@ -60,29 +61,27 @@ TEST(CommandLine, InstallRegistersServiceDescriptionAndEventSource) {
     ASSERT_TRUE(RunCaptured(program + " -i").started);
 
     ServiceConfig config;
-    ASSERT_TRUE(ReadServiceConfig("ormvexd", config));
+    ASSERT_TRUE(ReadServiceConfig(kWatchdogServiceName, config));
     EXPECT_EQ(config.imagePath, program);
     EXPECT_EQ(config.startType, static_cast<DWORD>(SERVICE_AUTO_START));
     EXPECT_EQ(config.errorControl, static_cast<DWORD>(SERVICE_ERROR_NORMAL));
     EXPECT_EQ(config.serviceType & SERVICE_WIN32_OWN_PROCESS, static_cast<DWORD>(SERVICE_WIN32_OWN_PROCESS));
-    EXPECT_EQ(ServiceState("ormvexd"), static_cast<DWORD>(SERVICE_STOPPED)) << "registered, not started";
+    EXPECT_EQ(ServiceState(kWatchdogServiceName), static_cast<DWORD>(SERVICE_STOPPED)) << "registered, not started";
 
-    DWORD type = 0;
-    std::string data;
-    ASSERT_TRUE(ReadRegistryValue(kServiceKey, "Description", type, data));
-    EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
-    EXPECT_EQ(data, ToGbk(L"Orm·防入侵集群系统守护进程服务，停止后可能导致系统部分功能异常") + '\0');
-    ASSERT_TRUE(ReadRegistryValue(kEventSourceKey, "EventMessageFile", type, data));
-    EXPECT_EQ(type, static_cast<DWORD>(REG_EXPAND_SZ));
-    EXPECT_EQ(data, program + '\0');
-    DWORD types = 0;
-    ASSERT_TRUE(ReadRegistryNumber(kEventSourceKey, "TypesSupported", types));
-    EXPECT_EQ(types, 7u);
+    const std::optional<RegistryValue> description = ReadRegistryValue(kServiceKey, "Description");
+    ASSERT_TRUE(description);
+    EXPECT_EQ(description->type, static_cast<DWORD>(REG_SZ));
+    EXPECT_EQ(description->data, ToGbk(L"Orm·防入侵集群系统守护进程服务，停止后可能导致系统部分功能异常") + '\0');
+    const std::optional<RegistryValue> messageFile = ReadRegistryValue(kEventSourceKey, "EventMessageFile");
+    ASSERT_TRUE(messageFile);
+    EXPECT_EQ(messageFile->type, static_cast<DWORD>(REG_EXPAND_SZ));
+    EXPECT_EQ(messageFile->data, program + '\0');
+    EXPECT_EQ(ReadRegistryNumber(kEventSourceKey, "TypesSupported"), 7u);
 
     // Removal leaves the event source in place.
     ASSERT_TRUE(RunCaptured(program + " -u").started);
-    EXPECT_EQ(ServiceState("ormvexd"), 0u);
-    EXPECT_TRUE(ReadRegistryValue(kEventSourceKey, "EventMessageFile", type, data));
+    EXPECT_EQ(ServiceState(kWatchdogServiceName), 0u);
+    EXPECT_TRUE(ReadRegistryValue(kEventSourceKey, "EventMessageFile"));
 }
 
 // The control manager would split an unquoted path at its first blank and might run
@@ -95,31 +94,31 @@ TEST(CommandLine, InstallFromFolderWithBlankQuotesTheImagePath) {
     RunResult run = RunCaptured("\"" + program + "\" -i");
     EXPECT_EQ(run.output, kBanner + "ormvexd installed\r\n" + kFinished);
     ServiceConfig config;
-    ASSERT_TRUE(ReadServiceConfig("ormvexd", config));
+    ASSERT_TRUE(ReadServiceConfig(kWatchdogServiceName, config));
     EXPECT_EQ(config.imagePath, "\"" + program + "\"");
-    DWORD type = 0;
-    std::string data;
-    ASSERT_TRUE(ReadRegistryValue(kEventSourceKey, "EventMessageFile", type, data));
-    EXPECT_EQ(data, program + '\0');
+    const std::optional<RegistryValue> messageFile = ReadRegistryValue(kEventSourceKey, "EventMessageFile");
+    ASSERT_TRUE(messageFile);
+    EXPECT_EQ(messageFile->data, program + '\0');
     // And the control manager starts it from there.
-    ASSERT_TRUE(StartServiceNamed("ormvexd"));
-    EXPECT_TRUE(WaitForServiceState("ormvexd", SERVICE_RUNNING));
-    ControlServiceNamed("ormvexd", SERVICE_CONTROL_STOP);
-    EXPECT_TRUE(WaitForServiceState("ormvexd", SERVICE_STOPPED));
+    ASSERT_TRUE(StartServiceNamed(kWatchdogServiceName));
+    EXPECT_TRUE(WaitForServiceState(kWatchdogServiceName, SERVICE_RUNNING));
+    ControlServiceNamed(kWatchdogServiceName, SERVICE_CONTROL_STOP);
+    EXPECT_TRUE(WaitForServiceState(kWatchdogServiceName, SERVICE_STOPPED));
 }
 
 TEST(CommandLine, RemoveWhileRunningTellsToDeleteTheFileAndServiceRunsOnUntilStopped) {
     const std::string program = InstallProgram("ormvexd.exe");
     RunCaptured(program + " -i");
-    ASSERT_TRUE(StartServiceNamed("ormvexd"));
-    ASSERT_TRUE(WaitForServiceState("ormvexd", SERVICE_RUNNING));
+    ASSERT_TRUE(StartServiceNamed(kWatchdogServiceName));
+    ASSERT_TRUE(WaitForServiceState(kWatchdogServiceName, SERVICE_RUNNING));
     RunResult run = RunCaptured(program + " -u");
     EXPECT_EQ(run.output,
               kBanner + "ormvexd removed. (You must delete the file (" + program + ") yourself.)\r\n" + kFinished);
-    EXPECT_EQ(ServiceState("ormvexd"), static_cast<DWORD>(SERVICE_RUNNING));
-    ASSERT_TRUE(ControlServiceNamed("ormvexd", SERVICE_CONTROL_STOP));
-    EXPECT_TRUE(testing_support::WaitFor([] { return ServiceState("ormvexd") != SERVICE_RUNNING; },
+    EXPECT_EQ(ServiceState(kWatchdogServiceName), static_cast<DWORD>(SERVICE_RUNNING));
+    ASSERT_TRUE(ControlServiceNamed(kWatchdogServiceName, SERVICE_CONTROL_STOP));
+    EXPECT_TRUE(testing_support::WaitFor([] { return ServiceState(kWatchdogServiceName) != SERVICE_RUNNING; },
                                          std::chrono::milliseconds(10000)));
-    EXPECT_TRUE(testing_support::WaitFor([] { return ServiceState("ormvexd") == 0; }, std::chrono::milliseconds(10000)))
+    EXPECT_TRUE(testing_support::WaitFor([] { return ServiceState(kWatchdogServiceName) == 0; },
+                                         std::chrono::milliseconds(10000)))
         << "gone once stopped";
 }

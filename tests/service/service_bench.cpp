@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/product.h"
 #include "process_cost.h"
 #include "service/service_test_support.h"
 #include "support/test_support.h"
@@ -26,10 +27,10 @@ void StartBoth() {
     const std::string watchdog = InstallProgram("ormvexd.exe");
     RunCaptured(engine + " /i");
     RunCaptured(watchdog + " -i");
-    ASSERT_TRUE(StartServiceNamed("ormvex"));
-    ASSERT_TRUE(WaitForServiceState("ormvex", SERVICE_RUNNING));
-    ASSERT_TRUE(StartServiceNamed("ormvexd"));
-    ASSERT_TRUE(WaitForServiceState("ormvexd", SERVICE_RUNNING));
+    ASSERT_TRUE(StartServiceNamed(kEngineServiceName));
+    ASSERT_TRUE(WaitForServiceState(kEngineServiceName, SERVICE_RUNNING));
+    ASSERT_TRUE(StartServiceNamed(kWatchdogServiceName));
+    ASSERT_TRUE(WaitForServiceState(kWatchdogServiceName, SERVICE_RUNNING));
 }
 
 }  // namespace
@@ -38,11 +39,11 @@ TEST(WatchdogBench, TimeFromEngineStopToRunningAgain) {
     StartBoth();
     std::vector<double> seconds;
     for (int trial = 0; trial < kTrials; ++trial) {
-        ASSERT_TRUE(ControlServiceNamed("ormvex", SERVICE_CONTROL_STOP));
-        ASSERT_TRUE(testing_support::WaitFor([] { return ServiceState("ormvex") == SERVICE_STOPPED; },
+        ASSERT_TRUE(ControlServiceNamed(kEngineServiceName, SERVICE_CONTROL_STOP));
+        ASSERT_TRUE(testing_support::WaitFor([] { return ServiceState(kEngineServiceName) == SERVICE_STOPPED; },
                                              std::chrono::milliseconds(20000), kStatePoll));
         const auto stopped = std::chrono::steady_clock::now();
-        ASSERT_TRUE(testing_support::WaitFor([] { return ServiceState("ormvex") == SERVICE_RUNNING; },
+        ASSERT_TRUE(testing_support::WaitFor([] { return ServiceState(kEngineServiceName) == SERVICE_RUNNING; },
                                              std::chrono::milliseconds(30000), kStatePoll));
         seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - stopped).count());
         // The next trial starts after the watchdog's recovery check, as in real life.
@@ -61,13 +62,13 @@ TEST(WatchdogBench, CostWhileTheEngineRuns) {
     StartBoth();
     // The watchdog's own readings at both ends of the window (Wine answers another
     // process's CPU time with zeros).
-    const DWORD watchdog = ServiceProcessStatus("ormvexd").dwProcessId;
+    const DWORD watchdog = ServiceProcessStatus(kWatchdogServiceName).dwProcessId;
     bench_support::ProcessCost before, after;
     ASSERT_TRUE(bench_support::ReadProcessCost(watchdog, &before));
     std::this_thread::sleep_for(kMeasuredPeriod);  // the measured period itself
     ASSERT_TRUE(bench_support::ReadProcessCost(watchdog, &after));
     const double cpu = after.cpuMilliseconds - before.cpuMilliseconds;
-    EXPECT_EQ(ServiceState("ormvex"), static_cast<DWORD>(SERVICE_RUNNING));
+    EXPECT_EQ(ServiceState(kEngineServiceName), static_cast<DWORD>(SERVICE_RUNNING));
     std::printf("bench: watchdog over 60 s with the engine running: CPU %.1f ms, working set %.1f MiB\n", cpu,
                 after.workingSetMiB);
     std::printf("BENCH watchdog_cost cpu_ms=%.1f working_set_mib=%.1f\n", cpu, after.workingSetMiB);

@@ -2,6 +2,7 @@
 // stop and remove, and services registered by hand for the image-path cases.
 #include <gtest/gtest.h>
 
+#include "foundation/product.h"
 #include "foundation/service_ctrl.h"
 #include "foundation/unique_handle.h"
 #include "service/service_test_support.h"
@@ -88,31 +89,33 @@ TEST(ServiceCtrl, StartFormMakesManualServiceAutomaticAndRunning) {
     }
     EXPECT_EQ(control.ServiceExists("ormvexd"), 1);
     EXPECT_EQ(control.IsServiceRunning("ormvexd"), 0);
-    EXPECT_EQ(control.StartOrStop("ormvexd", true, "", false), 1);
+    EXPECT_EQ(control.StartOrStop(kWatchdogServiceName, true, "", false), 1);
     EXPECT_TRUE(testing_support::WaitFor([&] { return control.IsServiceRunning("ormvexd") == 1; },
                                          std::chrono::milliseconds(20000)));
     ServiceConfig config;
-    ASSERT_TRUE(ReadServiceConfig("ormvexd", config));
+    ASSERT_TRUE(ReadServiceConfig(kWatchdogServiceName, config));
     EXPECT_EQ(config.startType, static_cast<DWORD>(SERVICE_AUTO_START));
     EXPECT_EQ(config.errorControl, static_cast<DWORD>(SERVICE_ERROR_IGNORE));
-    EXPECT_EQ(control.StartOrStop("ormvexd", true, "", false), 0) << "a running service gives a failed start";
+    EXPECT_EQ(control.StartOrStop(kWatchdogServiceName, true, "", false), 0)
+        << "a running service gives a failed start";
 
     for (StopWait wait : {StopWait::PumpMessages, StopWait::Plain}) {
-        EXPECT_EQ(control.StartOrStop("ormvexd", false, "", false, wait), CServiceCtrl::kStopped);
-        EXPECT_EQ(ServiceState("ormvexd"), static_cast<DWORD>(SERVICE_STOPPED));
+        EXPECT_EQ(control.StartOrStop(kWatchdogServiceName, false, "", false, wait), CServiceCtrl::kStopped);
+        EXPECT_EQ(ServiceState(kWatchdogServiceName), static_cast<DWORD>(SERVICE_STOPPED));
     }
 }
 
 TEST(ServiceCtrl, StartFormRunsTheServiceProgramFirstToRegisterIt) {
     const std::string program = InstallProgram("ormvexd.exe");
     CServiceCtrl control;
-    EXPECT_EQ(control.StartOrStop("ormvexd", true, std::string(kInstallFolder), true), 0) << "a folder is not run";
+    EXPECT_EQ(control.StartOrStop(kWatchdogServiceName, true, std::string(kInstallFolder), true), 0)
+        << "a folder is not run";
     EXPECT_EQ(control.ServiceExists("ormvexd"), 0);
-    EXPECT_EQ(control.StartOrStop("ormvexd", true, program, true), 1);
-    EXPECT_TRUE(WaitForServiceState("ormvexd", SERVICE_RUNNING));
+    EXPECT_EQ(control.StartOrStop(kWatchdogServiceName, true, program, true), 1);
+    EXPECT_TRUE(WaitForServiceState(kWatchdogServiceName, SERVICE_RUNNING));
     std::string account;
     EXPECT_EQ(control.GetServiceImagePath("ormvexd", account), "c:\\ormvex\\ormvexd.exe");
-    EXPECT_EQ(control.StartOrStop("ormvexd", false, "", false), CServiceCtrl::kStopped);
+    EXPECT_EQ(control.StartOrStop(kWatchdogServiceName, false, "", false), CServiceCtrl::kStopped);
 }
 
 TEST(ServiceCtrl, RemoveServiceDeletesIt) {
@@ -128,23 +131,19 @@ TEST(ServiceCtrl, RemoveServiceDeletesIt) {
 // exactly a service that never reaches the stopped state.
 TEST(ServiceCtrl, StopFormGivesUpAfterItsLimitWhenTheServiceNeverStops) {
     InstallWatchdog();
-    ASSERT_TRUE(StartServiceNamed("ormvexd"));
-    ASSERT_TRUE(WaitForServiceState("ormvexd", SERVICE_RUNNING));
+    ASSERT_TRUE(StartServiceNamed(kWatchdogServiceName));
+    ASSERT_TRUE(WaitForServiceState(kWatchdogServiceName, SERVICE_RUNNING));
     {
-        UniqueServiceHandle manager(::OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
-        UniqueServiceHandle service(::OpenServiceA(manager.get(), "ormvexd", SERVICE_QUERY_STATUS));
-        SERVICE_STATUS_PROCESS status{};
-        DWORD needed = 0;
-        ASSERT_TRUE(::QueryServiceStatusEx(service.get(), SC_STATUS_PROCESS_INFO, reinterpret_cast<BYTE*>(&status),
-                                           sizeof(status), &needed));
+        const SERVICE_STATUS_PROCESS status = ServiceProcessStatus(kWatchdogServiceName);
+        ASSERT_NE(status.dwProcessId, 0u);
         UniqueHandleKernel process(::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, status.dwProcessId));
         ASSERT_TRUE(process);
         ASSERT_TRUE(::TerminateProcess(process.get(), 9));
         ::WaitForSingleObject(process.get(), 5000);
     }
-    if (ServiceState("ormvexd") != SERVICE_RUNNING) GTEST_SKIP() << "this control manager noticed the death";
+    if (ServiceState(kWatchdogServiceName) != SERVICE_RUNNING) GTEST_SKIP() << "this control manager noticed the death";
     const auto asked = std::chrono::steady_clock::now();
-    EXPECT_EQ(CServiceCtrl().StartOrStop("ormvexd", false, "", false), CServiceCtrl::kStopTimedOut);
+    EXPECT_EQ(CServiceCtrl().StartOrStop(kWatchdogServiceName, false, "", false), CServiceCtrl::kStopTimedOut);
     const auto waited = std::chrono::steady_clock::now() - asked;
     EXPECT_GE(waited, CServiceCtrl::kStopWaitLimit);
     EXPECT_LT(waited, CServiceCtrl::kStopWaitLimit + std::chrono::milliseconds(3000));

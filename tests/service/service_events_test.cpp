@@ -3,6 +3,9 @@
 // recorder of ormvexd_probe.exe (the same service code with a recorder added).
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include "foundation/product.h"
 #include "service/service_test_support.h"
 #include "support/test_support.h"
 
@@ -27,6 +30,16 @@ std::string InstallProbe() {
     return probe;
 }
 
+// The counter grows once a second; this leaves room for a busy machine.
+constexpr std::chrono::milliseconds kCounterLimit{10000};
+
+// Asks the service to save its counter (user control 128) and reads it back; nothing
+// while it has not been saved.
+std::optional<DWORD> SavedCounter() {
+    ControlServiceNamed(kWatchdogServiceName, 128);
+    return ReadRegistryNumber(kStatusKey, "Current");
+}
+
 }  // namespace
 
 TEST(ServiceEvents, InstallAndRemoveRecord100And101_SeenThroughRecorderAsWineEventLogStoresNothing) {
@@ -41,39 +54,35 @@ TEST(ServiceEvents, RunsCountsAndStops_EventsSeenThroughRecorderAsWineEventLogSt
     InstallProbe();
     ASSERT_TRUE(WriteRegistryNumber(kParametersKey, "Start", 5));
     ASSERT_TRUE(WriteRegistryNumber(kParametersKey, "Inc", 2));
-    ASSERT_TRUE(StartServiceNamed("ormvexd"));
-    ASSERT_TRUE(WaitForServiceState("ormvexd", SERVICE_RUNNING));
+    ASSERT_TRUE(StartServiceNamed(kWatchdogServiceName));
+    ASSERT_TRUE(WaitForServiceState(kWatchdogServiceName, SERVICE_RUNNING));
     EXPECT_TRUE(WaitFor([] { return HasEvent("4 105 "); }, kEventDeadline));
 
     // 128 saves the counter: 5, then 2 more every second.
-    DWORD current = 0;
-    ASSERT_TRUE(ControlServiceNamed("ormvexd", 128));
-    ASSERT_TRUE(WaitFor([&] { return ReadRegistryNumber(kStatusKey, "Current", current); }, kEventDeadline));
-    EXPECT_GE(current, 5u);
-    EXPECT_EQ((current - 5) % 2, 0u);
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            ControlServiceNamed("ormvexd", 128);
-            return ReadRegistryNumber(kStatusKey, "Current", current) && current >= 11;
-        },
-        std::chrono::milliseconds(10000)));
-    EXPECT_EQ((current - 5) % 2, 0u);
+    std::optional<DWORD> current;
+    ASSERT_TRUE(ControlServiceNamed(kWatchdogServiceName, 128));
+    ASSERT_TRUE(WaitFor([&] { return (current = ReadRegistryNumber(kStatusKey, "Current")).has_value(); },
+                        kEventDeadline));
+    EXPECT_GE(*current, 5u);
+    EXPECT_EQ((*current - 5) % 2, 0u);
+    ASSERT_TRUE(WaitFor([&] { return (current = SavedCounter()) && *current >= 11; }, kCounterLimit));
+    EXPECT_EQ((*current - 5) % 2, 0u);
     EXPECT_EQ(EventsText().find(" 106 "), std::string::npos) << "128 is handled";
 
     // An unknown user code: event 106, the saved counter stays.
-    DWORD saved = 0;
-    ASSERT_TRUE(ReadRegistryNumber(kStatusKey, "Current", saved));
-    ControlServiceNamed("ormvexd", 129);
+    const std::optional<DWORD> saved = ReadRegistryNumber(kStatusKey, "Current");
+    ASSERT_TRUE(saved);
+    ControlServiceNamed(kWatchdogServiceName, 129);
     EXPECT_TRUE(WaitFor([] { return HasEvent("1 106 "); }, kEventDeadline));
-    DWORD after = 0;
-    ASSERT_TRUE(ReadRegistryNumber(kStatusKey, "Current", after));
-    EXPECT_EQ(after, saved);
-    EXPECT_EQ(ServiceState("ormvexd"), static_cast<DWORD>(SERVICE_RUNNING));
+    const std::optional<DWORD> after = ReadRegistryNumber(kStatusKey, "Current");
+    ASSERT_TRUE(after);
+    EXPECT_EQ(*after, *saved);
+    EXPECT_EQ(ServiceState(kWatchdogServiceName), static_cast<DWORD>(SERVICE_RUNNING));
 
     // Stop: event 108 and the stopped state within about a second.
     const auto asked = std::chrono::steady_clock::now();
-    ASSERT_TRUE(ControlServiceNamed("ormvexd", SERVICE_CONTROL_STOP));
-    EXPECT_TRUE(WaitForServiceState("ormvexd", SERVICE_STOPPED, std::chrono::milliseconds(5000)));
+    ASSERT_TRUE(ControlServiceNamed(kWatchdogServiceName, SERVICE_CONTROL_STOP));
+    EXPECT_TRUE(WaitForServiceState(kWatchdogServiceName, SERVICE_STOPPED, std::chrono::milliseconds(5000)));
     // The loop notices within a second; the rest is room for a busy machine.
     EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(4000));
     EXPECT_TRUE(HasEvent("4 108 "));
@@ -81,16 +90,11 @@ TEST(ServiceEvents, RunsCountsAndStops_EventsSeenThroughRecorderAsWineEventLogSt
 
 TEST(ServiceEvents, MissingParametersKeepDefaults) {
     InstallProbe();
-    ASSERT_TRUE(StartServiceNamed("ormvexd"));
-    ASSERT_TRUE(WaitForServiceState("ormvexd", SERVICE_RUNNING));
-    DWORD current = 0;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            ControlServiceNamed("ormvexd", 128);
-            return ReadRegistryNumber(kStatusKey, "Current", current) && current >= 2;
-        },
-        std::chrono::milliseconds(10000)));
-    EXPECT_LE(current, 4u) << "starts at 0 and grows by 1 a second";
-    ControlServiceNamed("ormvexd", SERVICE_CONTROL_STOP);
-    EXPECT_TRUE(WaitForServiceState("ormvexd", SERVICE_STOPPED));
+    ASSERT_TRUE(StartServiceNamed(kWatchdogServiceName));
+    ASSERT_TRUE(WaitForServiceState(kWatchdogServiceName, SERVICE_RUNNING));
+    std::optional<DWORD> current;
+    ASSERT_TRUE(WaitFor([&] { return (current = SavedCounter()) && *current >= 2; }, kCounterLimit));
+    EXPECT_LE(*current, 4u) << "starts at 0 and grows by 1 a second";
+    ControlServiceNamed(kWatchdogServiceName, SERVICE_CONTROL_STOP);
+    EXPECT_TRUE(WaitForServiceState(kWatchdogServiceName, SERVICE_STOPPED));
 }

@@ -3,6 +3,7 @@
 // that arrives while the panel's stop wait pumps messages.
 #include <gtest/gtest.h>
 
+#include "foundation/product.h"
 #include "foundation/service_ctrl.h"
 #include "service/service_test_support.h"
 #include "service/watchdog.h"
@@ -37,7 +38,7 @@ TEST(ServiceStop, StopSentTheMomentTheServiceRunsIsNeverLost_ProbeWidensTheMomen
     RunCaptured(InstallProgram("ormvexd_probe.exe") + " -i");
     for (int round = 1; round <= 4; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        ASSERT_TRUE(StopTheMomentItRuns("ormvexd")) << "state " << ServiceState("ormvexd");
+        ASSERT_TRUE(StopTheMomentItRuns("ormvexd")) << "state " << ServiceState(kWatchdogServiceName);
     }
 }
 
@@ -45,7 +46,7 @@ TEST(ServiceStop, StopSentTheMomentTheRealServiceRunsIsNeverLost) {
     RunCaptured(InstallProgram("ormvexd.exe") + " -i");
     for (int round = 1; round <= 8; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        ASSERT_TRUE(StopTheMomentItRuns("ormvexd")) << "state " << ServiceState("ormvexd");
+        ASSERT_TRUE(StopTheMomentItRuns("ormvexd")) << "state " << ServiceState(kWatchdogServiceName);
     }
 }
 
@@ -53,8 +54,8 @@ TEST(ServiceStop, StopSentTheMomentTheRealServiceRunsIsNeverLost) {
 // a stop must end those waits, not sit them out.
 TEST(WatchdogWorker, StopEndsTheWorkerInsideItsWaits) {
     RunCaptured(InstallProgram("ormvex.exe") + " /i");
-    ASSERT_TRUE(StartServiceNamed("ormvex"));
-    ASSERT_TRUE(WaitForServiceState("ormvex", SERVICE_RUNNING));
+    ASSERT_TRUE(StartServiceNamed(kEngineServiceName));
+    ASSERT_TRUE(WaitForServiceState(kEngineServiceName, SERVICE_RUNNING));
     struct Case {
         const char* label;
         DWORD stopAfterMs;
@@ -73,17 +74,17 @@ TEST(WatchdogWorker, StopEndsTheWorkerInsideItsWaits) {
         EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(CThread::kCycleWaitMs / 4));
         EXPECT_TRUE(worker.StopWorker()) << "a second stop finds nothing to stop";
     }
-    EXPECT_EQ(ServiceState("ormvex"), static_cast<DWORD>(SERVICE_RUNNING)) << "the engine was left alone";
+    EXPECT_EQ(ServiceState(kEngineServiceName), static_cast<DWORD>(SERVICE_RUNNING)) << "the engine was left alone";
 }
 
 // The panel's stop wait pumps messages; a quit message taken there is posted again,
 // so that the panel's own loop still ends on it.
 TEST(ServiceStop, QuitMessageTakenDuringTheStopWaitIsPostedAgain) {
     RunCaptured(InstallProgram("ormvexd.exe") + " -i");
-    ASSERT_TRUE(StartServiceNamed("ormvexd"));
-    ASSERT_TRUE(WaitForServiceState("ormvexd", SERVICE_RUNNING));
+    ASSERT_TRUE(StartServiceNamed(kWatchdogServiceName));
+    ASSERT_TRUE(WaitForServiceState(kWatchdogServiceName, SERVICE_RUNNING));
     ::PostQuitMessage(23);
-    EXPECT_EQ(CServiceCtrl().StartOrStop("ormvexd", false, "", false, StopWait::PumpMessages),
+    EXPECT_EQ(CServiceCtrl().StartOrStop(kWatchdogServiceName, false, "", false, StopWait::PumpMessages),
               CServiceCtrl::kStopped);
     MSG message{};
     ASSERT_TRUE(::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE));

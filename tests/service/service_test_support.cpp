@@ -66,23 +66,6 @@ UniqueServiceHandle OpenService(const std::string& name, DWORD access) {
 
 }  // namespace
 
-DWORD ServiceState(const std::string& name) {
-    UniqueServiceHandle service = OpenService(name, SERVICE_QUERY_STATUS);
-    SERVICE_STATUS status{};
-    if (!service || !::QueryServiceStatus(service.get(), &status)) return 0;
-    return status.dwCurrentState;
-}
-
-SERVICE_STATUS_PROCESS ServiceProcessStatus(const std::string& name) {
-    UniqueServiceHandle service = OpenService(name, SERVICE_QUERY_STATUS);
-    SERVICE_STATUS_PROCESS status{};
-    DWORD needed = 0;
-    if (service)
-        ::QueryServiceStatusEx(service.get(), SC_STATUS_PROCESS_INFO, reinterpret_cast<BYTE*>(&status), sizeof status,
-                               &needed);
-    return status;
-}
-
 bool WaitForServiceState(const std::string& name, DWORD state, std::chrono::milliseconds deadline) {
     return testing_support::WaitFor([&] { return ServiceState(name) == state; }, deadline);
 }
@@ -117,38 +100,5 @@ bool ReadServiceConfig(const std::string& name, ServiceConfig& config) {
     config.account = raw->lpServiceStartName ? raw->lpServiceStartName : "";
     return true;
 }
-
-bool ReadRegistryValue(const std::string& key, const std::string& value, DWORD& type, std::string& data,
-                       REGSAM view) {
-    UniqueHKey handle;
-    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_QUERY_VALUE | view, handle.put()) != ERROR_SUCCESS)
-        return false;
-    DWORD size = 0;
-    if (::RegQueryValueExA(handle.get(), value.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return false;
-    data.assign(size, '\0');
-    if (::RegQueryValueExA(handle.get(), value.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size) !=
-        ERROR_SUCCESS)
-        return false;
-    data.resize(size);
-    return true;
-}
-
-bool ReadRegistryNumber(const std::string& key, const std::string& value, DWORD& number) {
-    DWORD type = 0;
-    std::string data;
-    if (!ReadRegistryValue(key, value, type, data) || type != REG_DWORD || data.size() != sizeof(DWORD)) return false;
-    memcpy(&number, data.data(), sizeof(number));
-    return true;
-}
-
-bool WriteRegistryNumber(const std::string& key, const std::string& value, DWORD number) {
-    UniqueHKey handle;
-    if (::RegCreateKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, handle.put(),
-                          nullptr) != ERROR_SUCCESS)
-        return false;
-    return ::RegSetValueExA(handle.get(), value.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
-                            sizeof(number)) == ERROR_SUCCESS;
-}
-
 
 }  // namespace service_testing

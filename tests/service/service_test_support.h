@@ -7,6 +7,9 @@
 #include <chrono>
 #include <string>
 
+#include "support/registry_values.h"
+#include "support/service_state.h"
+
 namespace service_testing {
 
 // The folder the tests install programs into, as an installation would.
@@ -27,10 +30,9 @@ RunResult RunCaptured(const std::string& commandLine,
 // Starts the command line and returns its process handle (caller closes), or null.
 HANDLE StartProcess(const std::string& commandLine);
 
-// The current state of a service, 0 when it cannot be queried.
-DWORD ServiceState(const std::string& name);
-// State, process id and Win32 exit code of a service; all zero when it cannot be queried.
-SERVICE_STATUS_PROCESS ServiceProcessStatus(const std::string& name);
+using testing_support::ServiceProcessStatus;
+using testing_support::ServiceState;
+
 bool WaitForServiceState(const std::string& name, DWORD state,
                          std::chrono::milliseconds deadline = std::chrono::milliseconds(20000));
 bool StartServiceNamed(const std::string& name);
@@ -46,11 +48,10 @@ struct ServiceConfig {
 };
 bool ReadServiceConfig(const std::string& name, ServiceConfig& config);
 
-// Registry values under HKEY_LOCAL_MACHINE; type receives the stored type.
-bool ReadRegistryValue(const std::string& key, const std::string& value, DWORD& type, std::string& data,
-                       REGSAM view = 0);
-bool ReadRegistryNumber(const std::string& key, const std::string& value, DWORD& number);
-bool WriteRegistryNumber(const std::string& key, const std::string& value, DWORD number);
-
+using testing_support::ReadRegistryNumber;
+using testing_support::ReadRegistryText;
+using testing_support::ReadRegistryValue;
+using testing_support::RegistryValue;
+using testing_support::WriteRegistryNumber;
 
 }  // namespace service_testing

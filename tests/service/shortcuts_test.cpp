@@ -154,14 +154,13 @@ TEST(Autostart, ValueIsQuotedPanelPathWithAutorunAndIsOverwritten) {
     const std::string first = ToGbk(L"C:\\防入侵\\OrmVexPanel.exe");
     EXPECT_EQ(hardware.SetAutorun("C:\\old\\OrmVexPanel.exe", "OrmVexPanel", AutorunFlavour::Panel), "");
     EXPECT_EQ(hardware.SetAutorun(first, "OrmVexPanel", AutorunFlavour::Installer), "");
-    DWORD type = 0;
-    std::string data;
-    ASSERT_TRUE(ReadRegistryValue(kRunKey, "OrmVexPanel", type, data));
-    EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
-    EXPECT_EQ(data, "\"" + first + "\" -autorun" + '\0');
+    const std::optional<RegistryValue> autostart = ReadRegistryValue(kRunKey, "OrmVexPanel");
+    ASSERT_TRUE(autostart);
+    EXPECT_EQ(autostart->type, static_cast<DWORD>(REG_SZ));
+    EXPECT_EQ(autostart->data, "\"" + first + "\" -autorun" + '\0');
 
     EXPECT_EQ(hardware.RemoveAutorun("OrmVexPanel"), 1);
-    EXPECT_FALSE(ReadRegistryValue(kRunKey, "OrmVexPanel", type, data));
+    EXPECT_FALSE(ReadRegistryValue(kRunKey, "OrmVexPanel"));
     EXPECT_EQ(hardware.RemoveAutorun("OrmVexPanel"), 0) << "a missing value";
 }
 

@@ -3,6 +3,7 @@
 // that still runs.
 #include <gtest/gtest.h>
 
+#include "foundation/product.h"
 #include "foundation/service_ctrl.h"
 #include "foundation/text.h"
 #include "foundation/unique_handle.h"
@@ -15,12 +16,10 @@ using testing_support::ReadFileText;
 
 namespace {
 
-void FreeLibraryNoexcept(HMODULE m) noexcept { ::FreeLibrary(m); }
-using UniqueLibrary = UniqueHandle<HandleTraits<HMODULE, nullptr, FreeLibraryNoexcept>>;
 
 // A copy of a program that carries the payload as its "ZIP" 130 resource, loaded as
 // data, the way the installer carries it.
-UniqueLibrary PayloadCarrier(const std::string& folder, const std::string& archive) {
+UniqueModule PayloadCarrier(const std::string& folder, const std::string& archive) {
     const std::string copy = folder + "carrier.exe";
     ::CopyFileA((testing_support::TestProgramFolder() + "test_sleeper.exe").c_str(), copy.c_str(), FALSE);
     const std::string bytes = ReadFileText(testing_support::TestProgramFolder() + "fixtures\\" + archive);
@@ -28,7 +27,7 @@ UniqueLibrary PayloadCarrier(const std::string& folder, const std::string& archi
     ::UpdateResourceA(update, "ZIP", MAKEINTRESOURCEA(130), MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL),
                       const_cast<char*>(bytes.data()), static_cast<DWORD>(bytes.size()));
     ::EndUpdateResourceA(update, FALSE);
-    return UniqueLibrary(::LoadLibraryExA(copy.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+    return UniqueModule(::LoadLibraryExA(copy.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
 }
 
 // Wine keeps reporting a service as running after its process was killed: exactly a
@@ -45,14 +44,14 @@ bool MakeServiceThatNeverStops(const std::string& name) {
 
 TEST(UpgradeStop, ServiceThatDoesNotStopInTimeIsNamedInTheUpdateLogAndTheUpgradeGoesOn) {
     RunCaptured(InstallProgram("ormvexd.exe") + " -i");
-    ASSERT_TRUE(StartServiceNamed("ormvexd"));
-    ASSERT_TRUE(WaitForServiceState("ormvexd", SERVICE_RUNNING));
+    ASSERT_TRUE(StartServiceNamed(kWatchdogServiceName));
+    ASSERT_TRUE(WaitForServiceState(kWatchdogServiceName, SERVICE_RUNNING));
     if (!MakeServiceThatNeverStops("ormvexd")) GTEST_SKIP() << "this control manager noticed the death";
 
     testing_support::ScratchFolder scratch;
     const std::string d = scratch / "installed\\";
     for (const std::string& folder : {d, d + "config\\", d + "log\\"}) ::CreateDirectoryA(folder.c_str(), nullptr);
-    UniqueLibrary carrier = PayloadCarrier(scratch.Path(), "payload_full.zip");
+    UniqueModule carrier = PayloadCarrier(scratch.Path(), "payload_full.zip");
     ASSERT_TRUE(carrier);
     PlacementRequest request;
     request.installDir = d;

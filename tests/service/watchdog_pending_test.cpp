@@ -5,6 +5,7 @@
 
 #include <future>
 
+#include "foundation/product.h"
 #include "foundation/service_ctrl.h"
 #include "foundation/text.h"
 #include "foundation/unique_handle.h"
@@ -37,18 +38,18 @@ TEST(WatchdogPending, StartPendingEngineCountsAsNotRunningAndItsRecoveryIsLogged
     const std::string engine = InstallProgram("pending_service.exe", "ormvex.exe");
     ASSERT_TRUE(RegisterEngine(engine));
     // Started aside: a control manager may hold the start until the service runs.
-    auto start = std::async(std::launch::async, [] { return StartServiceNamed("ormvex"); });
-    ASSERT_TRUE(WaitForServiceState("ormvex", SERVICE_START_PENDING));
+    auto start = std::async(std::launch::async, [] { return StartServiceNamed(kEngineServiceName); });
+    ASSERT_TRUE(WaitForServiceState(kEngineServiceName, SERVICE_START_PENDING));
     EXPECT_EQ(CServiceCtrl().IsServiceRunning("ormvex"), 0);
 
     RunCaptured(InstallProgram("ormvexd.exe") + " -i");
-    ASSERT_TRUE(StartServiceNamed("ormvexd"));
-    ASSERT_TRUE(WaitForServiceState("ormvexd", SERVICE_RUNNING));
+    ASSERT_TRUE(StartServiceNamed(kWatchdogServiceName));
+    ASSERT_TRUE(WaitForServiceState(kWatchdogServiceName, SERVICE_RUNNING));
     const std::string registered = std::string(kInstallFolder) + "registered.txt";
     EXPECT_TRUE(WaitFor([&] { return FileExists(registered); }, kOneCycle)) << "the engine program was run with /i";
 
     ASSERT_TRUE(testing_support::WriteFileBytes(std::string(kInstallFolder) + "go.txt", "go"));
-    ASSERT_TRUE(WaitForServiceState("ormvex", SERVICE_RUNNING, kOneCycle));
+    ASSERT_TRUE(WaitForServiceState(kEngineServiceName, SERVICE_RUNNING, kOneCycle));
     const std::string log = std::string(kInstallFolder) + "log\\ormipsd.log";
     const std::string recovered = ToGbk(L"[服务]自动恢复ormvex成功");
     EXPECT_TRUE(WaitFor([&] { return testing_support::ReadFileText(log).find(recovered) != std::string::npos; },

@@ -2,6 +2,7 @@
 // an installation-like folder, both registered as services.
 #include <gtest/gtest.h>
 
+#include "foundation/product.h"
 #include "foundation/service_ctrl.h"
 #include "foundation/text.h"
 #include "foundation/unique_handle.h"
@@ -45,16 +46,7 @@ void ExpectOneRecoveryLine(const std::string& text) {
     EXPECT_EQ(text.substr(stamp.size()), "\t" + kRecovered + "\r\n");
 }
 
-DWORD EngineProcessId() {
-    UniqueServiceHandle manager(::OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
-    UniqueServiceHandle service(manager ? ::OpenServiceA(manager.get(), "ormvex", SERVICE_QUERY_STATUS) : nullptr);
-    SERVICE_STATUS_PROCESS status{};
-    DWORD needed = 0;
-    if (service)
-        ::QueryServiceStatusEx(service.get(), SC_STATUS_PROCESS_INFO, reinterpret_cast<BYTE*>(&status), sizeof(status),
-                               &needed);
-    return status.dwProcessId;
-}
+DWORD EngineProcessId() { return ServiceProcessStatus(kEngineServiceName).dwProcessId; }
 
 class Watchdog : public ::testing::Test {
 protected:
@@ -66,16 +58,16 @@ protected:
         ASSERT_TRUE(RunCaptured(engine_ + " /i").started);
         ASSERT_TRUE(RunCaptured(watchdog_ + " -i").started);
         if (engineRunning) {
-            ASSERT_TRUE(StartServiceNamed("ormvex"));
-            ASSERT_TRUE(WaitForServiceState("ormvex", SERVICE_RUNNING));
+            ASSERT_TRUE(StartServiceNamed(kEngineServiceName));
+            ASSERT_TRUE(WaitForServiceState(kEngineServiceName, SERVICE_RUNNING));
         }
-        ASSERT_TRUE(StartServiceNamed("ormvexd"));
-        ASSERT_TRUE(WaitForServiceState("ormvexd", SERVICE_RUNNING));
+        ASSERT_TRUE(StartServiceNamed(kWatchdogServiceName));
+        ASSERT_TRUE(WaitForServiceState(kWatchdogServiceName, SERVICE_RUNNING));
     }
 
     void StopEngine() {
-        ASSERT_TRUE(ControlServiceNamed("ormvex", SERVICE_CONTROL_STOP));
-        ASSERT_TRUE(WaitForServiceState("ormvex", SERVICE_STOPPED));
+        ASSERT_TRUE(ControlServiceNamed(kEngineServiceName, SERVICE_CONTROL_STOP));
+        ASSERT_TRUE(WaitForServiceState(kEngineServiceName, SERVICE_STOPPED));
     }
 
     std::string engine_, watchdog_;
@@ -86,12 +78,12 @@ protected:
 TEST_F(Watchdog, StoppedEngineRunsAgainWithinOneCycleAndOneLineIsLogged) {
     StartBoth(true);
     StopEngine();
-    EXPECT_TRUE(WaitForServiceState("ormvex", SERVICE_RUNNING, kOneCycle));
+    EXPECT_TRUE(WaitForServiceState(kEngineServiceName, SERVICE_RUNNING, kOneCycle));
     ASSERT_TRUE(WaitFor([] { return LogLines() >= 1; }, kOneCycle));
     EXPECT_FALSE(WaitFor([] { return LogLines() > 1; }, kQuietPeriod)) << LogText();
     ExpectOneRecoveryLine(LogText());
     ServiceConfig config;
-    ASSERT_TRUE(ReadServiceConfig("ormvex", config));
+    ASSERT_TRUE(ReadServiceConfig(kEngineServiceName, config));
     EXPECT_EQ(config.startType, static_cast<DWORD>(SERVICE_AUTO_START));
     EXPECT_EQ(config.errorControl, static_cast<DWORD>(SERVICE_ERROR_IGNORE));
 }
@@ -99,8 +91,8 @@ TEST_F(Watchdog, StoppedEngineRunsAgainWithinOneCycleAndOneLineIsLogged) {
 TEST_F(Watchdog, DeletedEngineServiceIsRegisteredAgainByTheEngineProgram) {
     StartBoth(true);
     StopEngine();
-    ASSERT_TRUE(DeleteServiceNamed("ormvex"));
-    EXPECT_TRUE(WaitForServiceState("ormvex", SERVICE_RUNNING, kOneCycle));
+    ASSERT_TRUE(DeleteServiceNamed(kEngineServiceName));
+    EXPECT_TRUE(WaitForServiceState(kEngineServiceName, SERVICE_RUNNING, kOneCycle));
     ASSERT_TRUE(WaitFor([] { return LogLines() >= 1; }, kOneCycle));
     EXPECT_FALSE(WaitFor([] { return LogLines() > 1; }, kQuietPeriod)) << LogText();
     ExpectOneRecoveryLine(LogText());
@@ -121,12 +113,12 @@ TEST_F(Watchdog, RunningEngineIsLeftAloneAndNothingIsLogged) {
 // brings it back once the program is there again.
 TEST_F(Watchdog, MissingEngineProgramLogsNothingAndTheLoopGoesOn) {
     StartBoth(false);
-    ASSERT_TRUE(DeleteServiceNamed("ormvex"));
+    ASSERT_TRUE(DeleteServiceNamed(kEngineServiceName));
     ASSERT_TRUE(::DeleteFileA(engine_.c_str()));
-    EXPECT_FALSE(WaitFor([] { return !LogText().empty() || ServiceState("ormvex") != 0; }, kQuietPeriod));
-    EXPECT_EQ(ServiceState("ormvexd"), static_cast<DWORD>(SERVICE_RUNNING));
+    EXPECT_FALSE(WaitFor([] { return !LogText().empty() || ServiceState(kEngineServiceName) != 0; }, kQuietPeriod));
+    EXPECT_EQ(ServiceState(kWatchdogServiceName), static_cast<DWORD>(SERVICE_RUNNING));
     InstallProgram("ormvex.exe");
-    EXPECT_TRUE(WaitForServiceState("ormvex", SERVICE_RUNNING, kOneCycle));
+    EXPECT_TRUE(WaitForServiceState(kEngineServiceName, SERVICE_RUNNING, kOneCycle));
     ASSERT_TRUE(WaitFor([] { return LogLines() >= 1; }, kOneCycle));
     ExpectOneRecoveryLine(LogText());
 }
@@ -137,9 +129,9 @@ TEST_F(Watchdog, LeftoverOfReplacedProgramIsGoneAboutASecondAfterStart) {
     ASSERT_TRUE(testing_support::WriteFileBytes(leftover, "old program"));
     ASSERT_TRUE(::SetFileAttributesA(leftover.c_str(), FILE_ATTRIBUTE_READONLY));
     RunCaptured(program + " -i");
-    ASSERT_TRUE(StartServiceNamed("ormvexd"));
-    ASSERT_TRUE(WaitForServiceState("ormvexd", SERVICE_RUNNING));
+    ASSERT_TRUE(StartServiceNamed(kWatchdogServiceName));
+    ASSERT_TRUE(WaitForServiceState(kWatchdogServiceName, SERVICE_RUNNING));
     EXPECT_TRUE(WaitFor([&] { return !FileExists(leftover); }, std::chrono::milliseconds(3000)));
-    ControlServiceNamed("ormvexd", SERVICE_CONTROL_STOP);
-    EXPECT_TRUE(WaitForServiceState("ormvexd", SERVICE_STOPPED));
+    ControlServiceNamed(kWatchdogServiceName, SERVICE_CONTROL_STOP);
+    EXPECT_TRUE(WaitForServiceState(kWatchdogServiceName, SERVICE_STOPPED));
 }

@@ -1,0 +1,19 @@
+// Owners the tests need before foundation/unique_handle.h has them: the screen's
+// device context and memory the system hands out with LocalAlloc.
+#pragma once
+#include <windows.h>
+
+#include "foundation/unique_handle.h"
+
+// GetDC(nullptr) gives the screen's context, which goes back through ReleaseDC.
+inline void ReleaseScreenDC(HDC dc) noexcept { ::ReleaseDC(nullptr, dc); }
+using UniqueScreenDC = UniqueHandle<HandleTraits<HDC, nullptr, ReleaseScreenDC>>;
+
+// Memory the caller frees with LocalFree (SID and descriptor texts, access lists),
+// kept in its own pointer type.
+template <typename T>
+void FreeLocalMemory(T memory) noexcept {
+    ::LocalFree(memory);
+}
+template <typename T>
+using UniqueLocalMemory = UniqueHandle<HandleTraits<T, nullptr, FreeLocalMemory<T>>>;
