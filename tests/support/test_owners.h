@@ -1,13 +1,9 @@
-// Owners the tests need before foundation/unique_handle.h has them: the screen's
-// device context and memory the system hands out with LocalAlloc.
+// Owners the tests need before foundation/unique_handle.h has them: memory the
+// system hands out with LocalAlloc.
 #pragma once
 #include <windows.h>
 
 #include "foundation/unique_handle.h"
-
-// GetDC(nullptr) gives the screen's context, which goes back through ReleaseDC.
-inline void ReleaseScreenDC(HDC dc) noexcept { ::ReleaseDC(nullptr, dc); }
-using UniqueScreenDC = UniqueHandle<HandleTraits<HDC, nullptr, ReleaseScreenDC>>;
 
 // Memory the caller frees with LocalFree (SID and descriptor texts, access lists),
 // kept in its own pointer type.
