@@ -83,22 +83,22 @@ TEST(AdministratorsGroupName, IsTheSystemsNameOfTheGroup) {
 
 TEST(BuildPermissionAclSeamBeforeTheIgnoredWrite, ReplaceLeavesOneInheritedEntry) {
     DWORD error = 0;
-    PACL acl = BuildPermissionAcl(AdministratorsGroupName(), PermissionMask("all"), nullptr, true, &error);
-    ASSERT_NE(acl, nullptr) << error;
-    ASSERT_EQ(acl->AceCount, 1);
+    const UniqueLocal<PACL> acl =
+        BuildPermissionAcl(AdministratorsGroupName(), PermissionMask("all"), nullptr, true, &error);
+    ASSERT_TRUE(acl) << error;
+    ASSERT_EQ(acl.get()->AceCount, 1);
     ACCESS_ALLOWED_ACE* ace = nullptr;
-    ASSERT_TRUE(::GetAce(acl, 0, reinterpret_cast<void**>(&ace)));
+    ASSERT_TRUE(::GetAce(acl.get(), 0, reinterpret_cast<void**>(&ace)));
     EXPECT_EQ(ace->Header.AceType, ACCESS_ALLOWED_ACE_TYPE);
     EXPECT_EQ(ace->Header.AceFlags & (OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE),
               OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE);
     EXPECT_EQ(ace->Mask, static_cast<ACCESS_MASK>(GENERIC_ALL));
     EXPECT_EQ(SidText(&ace->SidStart), "S-1-5-32-544");
 
-    PACL merged = BuildPermissionAcl("SYSTEM", PermissionMask("all"), acl, false, &error);
-    ASSERT_NE(merged, nullptr) << error;
-    EXPECT_EQ(merged->AceCount, 2);
-    ::LocalFree(merged);
-    ::LocalFree(acl);
+    const UniqueLocal<PACL> merged =
+        BuildPermissionAcl("SYSTEM", PermissionMask("all"), acl.get(), false, &error);
+    ASSERT_TRUE(merged) << error;
+    EXPECT_EQ(merged.get()->AceCount, 2);
 }
 
 // The same lists as they go to the system: a replacing call writes its entry alone, a
