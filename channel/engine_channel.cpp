@@ -25,7 +25,7 @@ constexpr char kAnswerFile[] = "config\\_panel.db";
 std::string EngineNotRunningText() { return ProductName() + ToGbk(L"未运行"); }
 
 constexpr const char* kCommandWords[] = {"showme", "geturl", "getport", "getinfo",
-                                     "getauth", "adduser", "setinfo", "setport"};
+                                         "getauth", "adduser", "setinfo", "setport"};
 
 bool IsCommandWord(const std::string& word) {
     for (const char* known : kCommandWords) {
@@ -78,7 +78,8 @@ bool CEngineChannel::ExchangeWithEngine(const std::string& request, const std::s
     if (PathIs(answerFile, false)) DeleteFileForce(answerFile);
     // The key is unscrambled on the first exchange and kept.
     FillChannelKey();
-    // An engine that does not serve the endpoint is not awaited.
+    // The request goes out in one write; an engine that does not serve the endpoint is
+    // not awaited.
     if (!WriteEngineRequest(request, false)) {
         answer = EngineNotRunningText();
         return false;
