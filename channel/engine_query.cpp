@@ -20,7 +20,7 @@ std::string RunEngineQuery(const std::string& word, const std::string& installFo
     // A bare file name; the engine puts it into its own temp folder.
     const std::string fileName = NowSecondsText() + ".tmp";
     // The engine program runs for this one answer.
-    RunAndWait(installFolder + kEngineProgram, word + " " + fileName);
+    RunAndWait(installFolder + kEngineProgramFile, word + " " + fileName);
     std::this_thread::sleep_for(kAnswerSettleDelay);
     // The answer is read once and removed.
     const std::string answerPath = installFolder + "temp\\" + fileName;

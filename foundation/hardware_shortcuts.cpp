@@ -94,7 +94,7 @@ void CHardware::CreateStartMenuShortcuts(const std::string& installFolder, const
     const std::string group = ProgramGroup();
     ::CreateDirectoryA(group.c_str(), nullptr);
     // The uninstall entry of the group points at the link in the installation folder.
-    const std::string panelExe = installFolder + kPanelProgram;
+    const std::string panelExe = installFolder + kPanelProgramFile;
     const std::string uninstallLink = installFolder + "uninstall.lnk";
     const std::string trayTitle = Bracketed(L"打开[", name, L"]托盘");
     const std::string panelTitle = Bracketed(L"打开[", name, L"]面板");

@@ -15,9 +15,9 @@ inline constexpr char kAutorunValueName[] = "OrmVexPanel";
 inline constexpr char kProductTag[] = "ormvex";
 
 // The program files of an installation.
-inline constexpr char kEngineProgram[] = "ormvex.exe";
-inline constexpr char kWatchdogProgram[] = "ormvexd.exe";
-inline constexpr char kPanelProgram[] = "OrmVexPanel.exe";
+inline constexpr char kEngineProgramFile[] = "ormvex.exe";
+inline constexpr char kWatchdogProgramFile[] = "ormvexd.exe";
+inline constexpr char kPanelProgramFile[] = "OrmVexPanel.exe";
 
 // The panel port as a number (the firewall's objects take it so), read from the text above.
 inline constexpr long kPanelPortNumber = [] {
@@ -30,3 +30,6 @@ inline constexpr long kPanelPortNumber = [] {
 inline std::string ProductName() { return ToGbk(kProductNameWide); }
 // The same name as UTF-16, for windows, menus and links.
 inline std::wstring ProductNameWide() { return kProductNameWide; }
+
+// The panel's single-instance mutex (the name carries the port).
+inline constexpr wchar_t kPanelMutexName[] = L"OrmVexPanel6689";

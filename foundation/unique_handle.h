@@ -124,3 +124,13 @@ private:
     F f_;
     bool active_ = true;
 };
+
+// Windows this code created and must destroy itself; a window destroyed by its
+// parent or by the system first is not destroyed again.
+inline void DestroyOwnedWindow(HWND h) noexcept {
+    if (::IsWindow(h)) ::DestroyWindow(h);
+}
+using UniqueWindow = UniqueHandle<HandleTraits<HWND, nullptr, DestroyOwnedWindow>>;
+// The screen's DC (GetDC of no window), given back with ReleaseDC.
+inline void ReleaseScreenDC(HDC h) noexcept { ::ReleaseDC(nullptr, h); }
+using UniqueScreenDC = UniqueHandle<HandleTraits<HDC, nullptr, ReleaseScreenDC>>;

@@ -3,20 +3,20 @@
 #include <windowsx.h>
 #undef SubclassWindow  // windowsx.h names a macro like our member
 
+#include "foundation/unique_handle.h"
 #include "framework/app.h"
 
 CDialogEx::CDialogEx(UINT templateId, HWND parent) : m_templateId(templateId), m_hParent(parent) {}
 
 CDialogEx::~CDialogEx() {
-    if (m_hWnd && ::IsWindow(m_hWnd)) {
-        HWND window = m_hWnd;
-        UnsubclassWindow();
-        ::DestroyWindow(window);
-    }
+    if (!m_hWnd || !::IsWindow(m_hWnd)) return;
+    // Unbound first, so the window's last messages do not reach a half-destroyed object.
+    UniqueWindow window(m_hWnd);
+    UnsubclassWindow();
 }
 
 INT_PTR CDialogEx::DoModal() {
-    // 1. Create the window from the template; WM_INITDIALOG binds it to this object.
+    // Create the window from the template; WM_INITDIALOG binds it to this object.
     HRSRC found = ::FindResourceW(AfxInstance(), MAKEINTRESOURCEW(m_templateId), reinterpret_cast<LPCWSTR>(RT_DIALOG));
     HGLOBAL loaded = found ? ::LoadResource(AfxInstance(), found) : nullptr;
     auto* dialogTemplate = loaded ? static_cast<LPCDLGTEMPLATEW>(::LockResource(loaded)) : nullptr;
@@ -24,13 +24,14 @@ INT_PTR CDialogEx::DoModal() {
     ended_ = false;
     result_ = IDCANCEL;
     HWND owner = m_hParent && ::IsWindowEnabled(m_hParent) ? m_hParent : nullptr;
-    HWND window = ::CreateDialogIndirectParamW(AfxInstance(), dialogTemplate, m_hParent, &CDialogEx::DialogProc,
-                                               reinterpret_cast<LPARAM>(this));
-    if (!window) return -1;
-    // 2. Disable the owner while the dialog runs, as a modal dialog does.
+    UniqueWindow owned(::CreateDialogIndirectParamW(AfxInstance(), dialogTemplate, m_hParent, &CDialogEx::DialogProc,
+                                                    reinterpret_cast<LPARAM>(this)));
+    if (!owned) return -1;
+    const HWND window = owned.get();
+    // Disable the owner while the dialog runs, as a modal dialog does.
     if (owner) ::EnableWindow(owner, FALSE);
     if (!ended_ && (::GetWindowLongW(window, GWL_STYLE) & WS_VISIBLE) == 0) ::ShowWindow(window, SW_SHOWNORMAL);
-    // 3. The loop: every message passes PreTranslateMessage first.
+    // The loop: every message passes PreTranslateMessage first.
     MSG msg{};
     while (!ended_ && ::IsWindow(window)) {
         BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
@@ -43,13 +44,12 @@ INT_PTR CDialogEx::DoModal() {
         ::TranslateMessage(&msg);
         ::DispatchMessageW(&msg);
     }
-    // 4. Give the owner its input back before the window goes, so it gets activated.
+    // Give the owner its input back before the window goes, so it gets activated.
     if (owner) ::EnableWindow(owner, TRUE);
-    if (::IsWindow(window)) {
+    if (::IsWindow(window))
         ::SetWindowPos(window, nullptr, 0, 0, 0, 0,
                        SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        ::DestroyWindow(window);
-    }
+    owned.reset();
     if (owner) ::SetActiveWindow(owner);
     return result_;
 }

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "foundation/unique_handle.h"
+
 class CToolTipCtrl {
 public:
     CToolTipCtrl() = default;
@@ -12,8 +14,8 @@ public:
     CToolTipCtrl& operator=(const CToolTipCtrl&) = delete;
 
     bool Create(HWND owner);
-    bool IsCreated() const { return window_ != nullptr; }
-    HWND GetSafeHwnd() const { return window_; }
+    bool IsCreated() const { return static_cast<bool>(window_); }
+    HWND GetSafeHwnd() const { return window_.get(); }
     int GetToolCount() const;
     // A tool covering `rect` of `tool` (its whole client area when rect is null).
     void AddTool(HWND tool, const std::wstring& text, const RECT* rect = nullptr);
@@ -31,6 +33,6 @@ public:
     void SetTipBkColor(COLORREF colour);
 
 private:
-    HWND window_ = nullptr;
+    UniqueWindow window_;
     HWND owner_ = nullptr;
 };

@@ -5,8 +5,8 @@
 #include "framework/menu.h"
 
 namespace {
-const UINT_PTR kSubclassId = 0x4F52;  // one id for every window bound by this layer
-const wchar_t kObjectProperty[] = L"OrmVex.CWnd";
+constexpr UINT_PTR kSubclassId = 0x4F52;  // one id for every window bound by this layer
+constexpr wchar_t kObjectProperty[] = L"OrmVex.CWnd";
 }  // namespace
 
 CWnd::~CWnd() { UnsubclassWindow(); }

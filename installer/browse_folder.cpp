@@ -14,6 +14,8 @@ constexpr UINT kBrowseFlags = BIF_NEWDIALOGSTYLE | BIF_EDITBOX;  // 0x50
 constexpr UINT kBrowseFlagsWithoutApartment = BIF_EDITBOX;
 }  // namespace
 
+CBrowseFolder::ShellBrowseFunction CBrowseFolder::shellBrowse = &::SHBrowseForFolderA;
+
 CBrowseFolder::CBrowseFolder() : m_pszPath(new char[kPathBufferSize]()) {}
 CBrowseFolder::~CBrowseFolder() = default;
 
@@ -44,7 +46,7 @@ int CBrowseFolder::Browse(const std::string& startPath, HWND owner) {
     info.ulFlags = flags;
     info.lpfn = &CBrowseFolder::BrowseCallback;
     info.lParam = reinterpret_cast<LPARAM>(m_pszPath.get());
-    LPITEMIDLIST chosen = ::SHBrowseForFolderA(&info);
+    LPITEMIDLIST chosen = shellBrowse(&info);
     // The chosen folder's path; a virtual folder leaves the buffer as it was.
     if (!chosen) return 0;
     ::SHGetPathFromIDListA(chosen, m_pszPath.get());

@@ -51,7 +51,7 @@ BOOL CDialogMsg::OnInitDialog() {
         const wchar_t* tip;
     } faces[] = {{&okButton_, IDI_BUTTON_OK, L"确定"}, {&cancelButton_, IDI_BUTTON_CANCEL, L"取消"}};
     for (const Face& face : faces)
-        face.button->ShowIconOnly(LoadIconResource(face.icon, kButtonIconWidth, kButtonIconHeight).release(), face.tip);
+        face.button->ShowIconOnly(LoadIconResource(face.icon, kButtonIconWidth, kButtonIconHeight), face.tip);
     ::ShowWindow(GetDlgItem(IDCANCEL), showCancel_ ? SW_SHOW : SW_HIDE);
     // Above everything else; shown by the modal loop once its face is ready, so
     // the transparent buttons copy a painted background.

@@ -48,7 +48,7 @@ BOOL CDialogSucc::OnInitDialog() {
     closeButton_.LoadStrip(IDB_CLOSE_STRIP);
     closeButton_.SetTooltipText(L"关闭窗口");
     openButton_.SubclassDlgItem(IDOK, m_hWnd);
-    openButton_.SetIcon(LoadIconResource(IDI_BUTTON_OPEN_PANEL, kOpenIconWidth, kOpenIconHeight).release());
+    openButton_.SetIcon(LoadIconResource(IDI_BUTTON_OPEN_PANEL, kOpenIconWidth, kOpenIconHeight));
     openButton_.DrawBorder(false);
     openButton_.SetTooltipText(L"打开面板");
     openButton_.SetWindowTextW(L"");

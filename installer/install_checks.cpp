@@ -33,8 +33,8 @@ bool EngineProgramThere(const std::string& path) {
     // The replacement moves the old program aside and then copies the new one in; a
     // run ended between the two is still an installation with a configuration, and
     // treating it as new would set the engine up afresh.
-    return FileExistsReal(FileInFolder(path, kEngineProgram)) ||
-           FileExistsReal(FileInFolder(path, std::string(kEngineProgram) + ".del"));
+    return FileExistsReal(FileInFolder(path, kEngineProgramFile)) ||
+           FileExistsReal(FileInFolder(path, std::string(kEngineProgramFile) + ".del"));
 }
 
 EarlierInstallation ExamineEarlierInstallation() {

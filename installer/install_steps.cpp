@@ -74,7 +74,7 @@ bool DoInstall(const InstallInputs& inputs, const InstallUi& ui, InstallAddresse
     if (UnpackAndPlacePayload(placement) != PlacementResult::Placed) return false;
 
     // A new installation: the engine sets itself up under a new entry path.
-    const std::string engine = d + kEngineProgram;
+    const std::string engine = d + kEngineProgramFile;
     std::string entryPath;
     if (!inputs.upgrade && FileExistsReal(engine)) {
         entryPath = RandomText8();
@@ -85,7 +85,7 @@ bool DoInstall(const InstallInputs& inputs, const InstallUi& ui, InstallAddresse
 
     // Each program registers its own service.
     ShellOpen(engine, "/i", SW_HIDE);
-    ShellOpen(d + kWatchdogProgram, "/i", SW_HIDE);
+    ShellOpen(d + kWatchdogProgramFile, "/i", SW_HIDE);
     ::Sleep(kAfterServiceRegistrationMs);
 
     // The service control manager restarts either service after a failure.
@@ -93,7 +93,7 @@ bool DoInstall(const InstallInputs& inputs, const InstallUi& ui, InstallAddresse
     services.SetRestartOnFailure(kWatchdogServiceName);
 
     // Shortcuts, on a new installation when asked for.
-    const std::string panel = d + kPanelProgram;
+    const std::string panel = d + kPanelProgramFile;
     if (!entryPath.empty() && inputs.desktopLink) {
         addresses.local = std::string("http://localhost:") + kPanelPort + "/" + entryPath;
         hardware.CreateDesktopShortcut(panel, panel, ProductName());

@@ -79,11 +79,11 @@ void COrmVexSetupDlg::DressControls() {
     ::SendMessageW(GetDlgItem(IDC_EDIT_PATH), EM_SETMARGINS, EC_LEFTMARGIN, MAKELPARAM(kPathInset, 0));
 
     chooseButton_.SubclassDlgItem(IDC_BUTTON_CHOOSE, m_hWnd);
-    chooseButton_.ShowIconOnly(LoadIconResource(IDI_BUTTON_CHOOSE, kChooseIconWidth, kChooseIconHeight).release(),
+    chooseButton_.ShowIconOnly(LoadIconResource(IDI_BUTTON_CHOOSE, kChooseIconWidth, kChooseIconHeight),
                                L"更改目录");
     installButton_.SubclassDlgItem(IDOK, m_hWnd);
     installButton_.ShowIconOnly(
-        LoadIconResource(IDI_BUTTON_INSTALL, kInstallIconWidth, kInstallIconHeight).release(), L"开始安装");
+        LoadIconResource(IDI_BUTTON_INSTALL, kInstallIconWidth, kInstallIconHeight), L"开始安装");
     closeButton_.SubclassDlgItem(IDC_CLOSE, m_hWnd);
     closeButton_.LoadStrip(IDB_CLOSE_STRIP);
     closeButton_.SetTooltipText(L"关闭窗口");

@@ -29,7 +29,7 @@ constexpr DWORD kBeforeStagingDeleteMs = 300;
 constexpr DWORD kAfterLeftoverDeleteMs = 100;
 constexpr std::uint64_t kMebibyte = 1024 * 1024;
 
-constexpr const char* kProgramFiles[] = {kEngineProgram, kWatchdogProgram, kPanelProgram, "update.exe"};
+constexpr const char* kProgramFiles[] = {kEngineProgramFile, kWatchdogProgramFile, kPanelProgramFile, "update.exe"};
 constexpr const char* kKeptWhenPresent[] = {"readme.txt", "sqlite3.dll"};
 // Placed by their own rules, never by the generic copy, whatever happened to them before.
 constexpr const char* kOwnRules[] = {"http", "config"};

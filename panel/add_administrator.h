@@ -2,6 +2,6 @@
 // code; the engine judges the code and tells what it created.
 #pragma once
 
-class COrmVexPanelDlg;
+class CEngineChannel;
 
-void AddAdministrator(COrmVexPanelDlg& window);
+void AddAdministrator(CEngineChannel& channel);

@@ -6,8 +6,8 @@
 #include "resources/panel/resource.h"
 
 namespace {
-const int kWidth = 482, kHeight = 330;
-const int kTextInset = 2;
+constexpr int kWidth = 482, kHeight = 330;
+constexpr int kTextInset = 2;
 }  // namespace
 
 CDialogAddUser::CDialogAddUser(HWND parent)
@@ -28,9 +28,9 @@ BOOL CDialogAddUser::OnInitDialog() {
 }
 
 void CDialogAddUser::OnOK() {
-    // 1. The field into the member.
+    // The field into the member.
     UpdateData(true);
-    // 2. Too short, or holding markup: say so and stay open. The code travels inside
+    // Too short, or holding markup: say so and stay open. The code travels inside
     //    the request's markup, which the engine reads without any unescaping, so a
     //    "<" or ">" could only rewrite the request, never reach the engine as a code.
     if (CodeText.size() < kShortestCode || CodeText.find_first_of(L"<>") != std::wstring::npos) {
@@ -39,7 +39,7 @@ void CDialogAddUser::OnOK() {
         message.DoModal();
         return;
     }
-    // 3. The code in the system code page, and done.
+    // The code in the system code page, and done.
     AuthCode = CStringUtil().WideToMulti(CodeText);
     EndDialog(IDOK);
 }

@@ -4,13 +4,13 @@
 
 #include "foundation/text.h"
 #include "panel/dialog_msg.h"
-#include "panel/ormvex_panel_dlg.h"
+#include "channel/engine_channel.h"
 #include "panel/panel_message.h"
 #include "panel/panel_values.h"
 #include "resources/panel/resource.h"
 
 namespace {
-const int kWidth = 482, kHeight = 338;
+constexpr int kWidth = 482, kHeight = 338;
 const long kHighestPort = 65535;
 }  // namespace
 
@@ -24,18 +24,18 @@ CDialogEditPort::~CDialogEditPort() = default;
 
 void CDialogEditPort::DoDataExchange(CDataExchange* exchange) { DDX_Text(exchange, IDC_PORT_EDIT, PortInput); }
 
-void CDialogEditPort::FillControls() { PortInput = CStringUtil().MultiToWide(PortText); }
+void CDialogEditPort::FillControls() { PortInput = GbkToWide(PortText); }
 
 void CDialogEditPort::OnOK() {
-    // 1. and 2.
+    // The field into the member, then the port it holds.
     UpdateData(true);
     long port = PortNumber(CStringUtil().WideToMulti(PortInput));
-    // 3. The field keeps what was typed, so it can be corrected.
+    // The field keeps what was typed, so it can be corrected.
     if (!IsUsablePort(port)) {
         ShowPanelMessage(CDialogMsg::kError, false, L"Orm", L"端口号输入错误，请输入正确且未被占用的端口号！", m_hWnd);
         return;
     }
-    // 4. Plain digits: "08080" and "8080abc" both become "8080".
+    // Plain digits: "08080" and "8080abc" both become "8080".
     PortText = IntText(static_cast<std::int32_t>(port));
     EndDialog(IDOK);
 }
@@ -44,36 +44,35 @@ std::vector<int> CDialogEditPort::BodyFontControls() const { return {IDC_PORT_ED
 
 bool CDialogEditPort::ShowsHandCursor(int id) const { return id == IDOK || id == IDCANCEL; }
 
-void ChangePort(COrmVexPanelDlg& window) {
-    CStringUtil converter;
-    // 1. The current port.
+void ChangePort(CEngineChannel& channel) {
+    // The current port.
     std::string answer;
-    bool done = window.SendEngineCommand("getport", "", answer);
+    bool done = channel.SendEngineCommand("getport", "", answer);
     std::string data = TextBetween(answer, "<data>", "</data>");
     if (!done) {
-        ShowPanelMessage(CDialogMsg::kError, false, L"错误", converter.MultiToWide(data));
+        ShowPanelMessage(CDialogMsg::kError, false, L"错误", GbkToWide(data));
         return;
     }
-    // 2. A port the site cannot have stops here.
+    // A port the site cannot have stops here.
     std::string received = TextBetween(data, "<port>", "</port>");
     if (!IsUsablePort(PortNumber(received))) {
         ShowPanelMessage(CDialogMsg::kError, false, L"错误", L"获取端口号错误！");
         return;
     }
-    // 3. The dialog.
+    // The dialog.
     PortText = received;
     CDialogEditPort dialog;
     if (dialog.DoModal() != IDOK) return;
-    // 4. The same port again changes nothing.
+    // The same port again changes nothing.
     if (PortText == received) {
         ShowPanelMessage(CDialogMsg::kInformation, false, L"Orm", L"相同端口无需更改！");
         return;
     }
-    // 5. The new port; the engine does the rest and says how it went.
-    done = window.SendEngineCommand("setport", "<port>" + PortText + "</port>", answer);
+    // The new port; the engine does the rest and says how it went.
+    done = channel.SendEngineCommand("setport", "<port>" + PortText + "</port>", answer);
     data = TextBetween(answer, "<data>", "</data>");
     if (done)
-        ShowPanelMessage(CDialogMsg::kInformation, false, L"Orm", converter.MultiToWide(data));
+        ShowPanelMessage(CDialogMsg::kInformation, false, L"Orm", GbkToWide(data));
     else
-        ShowPanelMessage(CDialogMsg::kError, false, L"错误", converter.MultiToWide(data));
+        ShowPanelMessage(CDialogMsg::kError, false, L"错误", GbkToWide(data));
 }

@@ -5,7 +5,7 @@
 
 #include "panel/dialog_frame.h"
 
-class COrmVexPanelDlg;
+class CEngineChannel;
 
 class CDialogEditPort : public CDialogFrame {
 public:
@@ -31,4 +31,4 @@ long PortNumber(const std::string& text);
 bool IsUsablePort(long port);
 
 // Menu item 32787: fetch the port, run the dialog, send the new port.
-void ChangePort(COrmVexPanelDlg& window);
+void ChangePort(CEngineChannel& channel);

@@ -1,16 +1,17 @@
 #include "panel/dialog_frame.h"
 
+#include "foundation/product.h"
 #include "framework/gdi.h"
 #include "panel/panel_values.h"
 #include "resources/panel/resource.h"
 
 namespace {
-const int kOkCancelWidth = 62, kOkCancelHeight = 34;
-const int kCopyWidth = 86, kCopyHeight = 34;
-const COLORREF kTitleColour = RGB(255, 255, 255);
-const COLORREF kDefaultColour = static_cast<COLORREF>(-1);
+constexpr int kOkCancelWidth = 62, kOkCancelHeight = 34;
+constexpr int kCopyWidth = 86, kCopyHeight = 34;
+constexpr COLORREF kTitleColour = RGB(255, 255, 255);
+constexpr COLORREF kDefaultColour = static_cast<COLORREF>(-1);
 // The input boxes of the pictures are white.
-const COLORREF kEditBackground = RGB(255, 255, 255);
+constexpr COLORREF kEditBackground = RGB(255, 255, 255);
 }  // namespace
 
 CDialogFrame::CDialogFrame(UINT templateId, int width, int height, UINT backgroundId, HWND parent)
@@ -42,7 +43,7 @@ BOOL CDialogFrame::OnInitDialog() {
         copyButtons.push_back(std::make_unique<CButtonST>());
         copyButtons.back()->SubclassDlgItem(copy.first, m_hWnd);
     }
-    // 1. The layout as the template made it.
+    // The layout as the template made it.
     layout.clear();
     layout.push_back(GetWindowRect());
     for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
@@ -50,26 +51,26 @@ BOOL CDialogFrame::OnInitDialog() {
         ::GetWindowRect(child, &r);
         layout.push_back(r);
     }
-    // 2. The fixed size; the size message lays the controls out.
+    // The fixed size; the size message lays the controls out.
     RECT placed = layout.front();
     ::MoveWindow(m_hWnd, placed.left, placed.top, width_, height_, TRUE);
-    // 3. Caption and a taskbar button of its own.
-    SetWindowTextW(ProductName());
+    // Caption and a taskbar button of its own.
+    SetWindowTextW(kProductNameWide);
     ::SetWindowLongW(m_hWnd, GWL_EXSTYLE, ::GetWindowLongW(m_hWnd, GWL_EXSTYLE) | WS_EX_APPWINDOW);
-    // 4. Values into the controls.
+    // Values into the controls.
     FillControls();
     UpdateData(false);
-    // 5. Background.
+    // Background.
     backgroundBrush.reset();
     background = LoadBitmapResource(backgroundId_);
     backgroundBrush.reset(::CreatePatternBrush(background.get()));
-    // 6. Fonts.
+    // Fonts.
     ::SendMessageW(GetDlgItem(IDC_TITLE), WM_SETFONT, reinterpret_cast<WPARAM>(TitleFont.get()), TRUE);
     for (int id : BodyFontControls())
         ::SendMessageW(GetDlgItem(id), WM_SETFONT, reinterpret_cast<WPARAM>(BodyFont.get()), TRUE);
-    // 7. Topmost and shown.
+    // Topmost and shown.
     ::SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
-    // 8. Buttons.
+    // Buttons.
     DressButtons();
     return TRUE;
 }
@@ -78,7 +79,7 @@ void CDialogFrame::DressButtons() {
     closeButton.LoadStrip(IDB_CLOSE_STRIP);
     closeButton.SetTooltipText(L"关闭窗口");
     auto dress = [](CButtonST& button, UINT icon, int width, int height, const std::wstring& tip) {
-        button.ShowIconOnly(LoadIconResource(icon, width, height).release(), tip);
+        button.ShowIconOnly(LoadIconResource(icon, width, height), tip);
     };
     dress(okButton, IDI_BUTTON_OK, kOkCancelWidth, kOkCancelHeight, L"确定");
     dress(cancelButton, IDI_BUTTON_CANCEL, kOkCancelWidth, kOkCancelHeight, L"取消");

@@ -5,9 +5,9 @@
 #include "resources/panel/resource.h"
 
 namespace {
-const int kButtonIconWidth = 62, kButtonIconHeight = 34;
-const COLORREF kFrameColour = RGB(214, 214, 214);
-const COLORREF kWhite = RGB(255, 255, 255);
+constexpr int kButtonIconWidth = 62, kButtonIconHeight = 34;
+constexpr COLORREF kFrameColour = RGB(214, 214, 214);
+constexpr COLORREF kWhite = RGB(255, 255, 255);
 
 // Bare line feeds become line breaks the edit control shows.
 std::wstring WithCarriageReturns(const std::wstring& text) {
@@ -48,17 +48,16 @@ BOOL CDialogMsg::OnInitDialog() {
     CDialogEx::OnInitDialog();
     okButton.SubclassDlgItem(IDOK, m_hWnd);
     cancelButton.SubclassDlgItem(IDCANCEL, m_hWnd);
-    // 1. Cancel only when asked for.
+    // Cancel only when asked for.
     ::ShowWindow(GetDlgItem(IDCANCEL), ShowCancel ? SW_SHOW : SW_HIDE);
-    // 2. Title and text.
+    // Title and text.
     ::SetWindowTextW(GetDlgItem(IDC_TITLE), Title.c_str());
     ::SetWindowTextW(GetDlgItem(IDC_MESSAGE_TEXT), WithCarriageReturns(Text).c_str());
-    // 3. Fonts.
+    // Fonts.
     ::SendMessageW(GetDlgItem(IDC_TITLE), WM_SETFONT, reinterpret_cast<WPARAM>(TitleFont.get()), TRUE);
     ::SendMessageW(GetDlgItem(IDC_MESSAGE_TEXT), WM_SETFONT, reinterpret_cast<WPARAM>(BodyFont.get()), TRUE);
-    // 4. to 6.
+    // Kind icon, topmost, and the icon buttons.
     DressCommonParts();
-    // 7.
     Initialized = true;
     return TRUE;
 }
@@ -72,7 +71,7 @@ void CDialogMsg::DressCommonParts() {
         const wchar_t* tip;
     } faces[] = {{&okButton, IDI_BUTTON_OK, L"确定"}, {&cancelButton, IDI_BUTTON_CANCEL, L"取消"}};
     for (const Face& face : faces)
-        face.button->ShowIconOnly(LoadIconResource(face.icon, kButtonIconWidth, kButtonIconHeight).release(), face.tip);
+        face.button->ShowIconOnly(LoadIconResource(face.icon, kButtonIconWidth, kButtonIconHeight), face.tip);
 }
 
 BOOL CDialogMsg::OnEraseBkgnd(HDC dc) {

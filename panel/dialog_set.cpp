@@ -3,18 +3,19 @@
 #include "panel/web_address.h"
 
 #include "foundation/process.h"
+#include "foundation/product.h"
 #include "foundation/text.h"
 #include "panel/dialog_msg.h"
-#include "panel/ormvex_panel_dlg.h"
+#include "channel/engine_channel.h"
 #include "panel/panel_message.h"
 #include "panel/panel_values.h"
 #include "resources/panel/resource.h"
 
 namespace {
-const int kWidth = 617, kHeight = 442;
-const COLORREF kLinkColour = RGB(35, 60, 255);
-const COLORREF kSecondaryColour = RGB(100, 100, 100);
-const COLORREF kWhite = RGB(255, 255, 255);
+constexpr int kWidth = 617, kHeight = 442;
+constexpr COLORREF kLinkColour = RGB(35, 60, 255);
+constexpr COLORREF kSecondaryColour = RGB(100, 100, 100);
+constexpr COLORREF kWhite = RGB(255, 255, 255);
 
 bool OnWhite(int id) { return id == IDC_ONLY_LOCAL || id == IDC_COPY_FEEDBACK; }
 }  // namespace
@@ -31,28 +32,26 @@ void CDialogSet::DoDataExchange(CDataExchange* exchange) {
 }
 
 void CDialogSet::FillControls() {
-    CStringUtil converter;
     OnlyLocalBox = OnlyLocal == "1" ? BST_CHECKED : BST_UNCHECKED;
-    LocalAddress = converter.MultiToWide(LocalUrl);
-    OuterAddress = converter.MultiToWide(OuterUrl);
+    LocalAddress = GbkToWide(LocalUrl);
+    OuterAddress = GbkToWide(OuterUrl);
     ::SetWindowTextW(GetDlgItem(IDC_COPY_FEEDBACK), L"");
 }
 
 void CDialogSet::OnOK() {
-    // 1. The box as the user left it.
+    // The box as the user left it.
     UpdateData(true);
-    // 2. Restricting access asks first; anything but OK keeps the dialog open.
+    // Restricting access asks first; anything but OK keeps the dialog open.
     if (OnlyLocalBox == BST_CHECKED) {
         INT_PTR answer = ShowPanelMessage(
-            CDialogMsg::kQuestion, true, ProductName(),
+            CDialogMsg::kQuestion, true, kProductNameWide,
             L"确定开启只允许本机访问选项吗？\n开启后将无法通过其他IP访问防入侵集群系统，更加安全！", m_hWnd);
         if (answer != IDOK) return;
         OnlyLocal = "1";
     } else {
-        // 3. Lifting the restriction needs no question.
+        // Lifting the restriction needs no question.
         OnlyLocal = "0";
     }
-    // 4.
     EndDialog(IDOK);
 }
 
@@ -114,29 +113,28 @@ bool CDialogSet::ShowsHandCursor(int id) const {
            id == IDC_COPY_OUTER;
 }
 
-void ChangeAccessSettings(COrmVexPanelDlg& window) {
-    CStringUtil converter;
-    // 1. The current values.
+void ChangeAccessSettings(CEngineChannel& channel) {
+    // The current values.
     std::string answer;
-    bool done = window.SendEngineCommand("getinfo", "", answer);
+    bool done = channel.SendEngineCommand("getinfo", "", answer);
     std::string data = TextBetween(answer, "<data>", "</data>");
     if (!done) {
-        ShowPanelMessage(CDialogMsg::kError, false, L"错误", converter.MultiToWide(data));
+        ShowPanelMessage(CDialogMsg::kError, false, L"错误", GbkToWide(data));
         return;
     }
-    // 2. Into the dialog.
+    // Into the dialog.
     LocalUrl = TextBetween(data, "<localurl>", "</localurl>");
     OuterUrl = TextBetween(data, "<outerurl>", "</outerurl>");
     OnlyLocal = TextBetween(data, "<onlylocal>", "</onlylocal>");
     CDialogSet settings;
-    // 3. Cancelled: nothing is sent.
+    // Cancelled: nothing is sent.
     if (settings.DoModal() != IDOK) return;
-    // 4. The new restriction; the addresses are only shown.
-    done = window.SendEngineCommand("setinfo", "<onlylocal>" + OnlyLocal + "</onlylocal>", answer);
+    // The new restriction; the addresses are only shown.
+    done = channel.SendEngineCommand("setinfo", "<onlylocal>" + OnlyLocal + "</onlylocal>", answer);
     data = TextBetween(answer, "<data>", "</data>");
-    // 5.
+    // The engine says how it went.
     if (done)
-        ShowPanelMessage(CDialogMsg::kInformation, false, L"修改成功", converter.MultiToWide(data));
+        ShowPanelMessage(CDialogMsg::kInformation, false, L"修改成功", GbkToWide(data));
     else
-        ShowPanelMessage(CDialogMsg::kError, false, L"错误", converter.MultiToWide(data));
+        ShowPanelMessage(CDialogMsg::kError, false, L"错误", GbkToWide(data));
 }

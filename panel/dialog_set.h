@@ -6,7 +6,7 @@
 
 #include "panel/dialog_frame.h"
 
-class COrmVexPanelDlg;
+class CEngineChannel;
 
 class CDialogSet : public CDialogFrame {
 public:
@@ -36,4 +36,4 @@ private:
 
 // Menu item 32792: fetch the addresses and the restriction, run the dialog, send the
 // new restriction.
-void ChangeAccessSettings(COrmVexPanelDlg& window);
+void ChangeAccessSettings(CEngineChannel& channel);

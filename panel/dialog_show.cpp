@@ -10,11 +10,11 @@
 #include "resources/panel/resource.h"
 
 namespace {
-const int kWidth = 802, kHeight = 510;
-const COLORREF kLinkColour = RGB(35, 60, 255);
-const int kTooltipWidth = 360;
-const int kTooltipDelayMs = 100, kTooltipShowMs = 3000;
-const COLORREF kTooltipText = RGB(0, 0, 100), kTooltipBack = RGB(255, 255, 255);
+constexpr int kWidth = 802, kHeight = 510;
+constexpr COLORREF kLinkColour = RGB(35, 60, 255);
+constexpr int kTooltipWidth = 360;
+constexpr int kTooltipDelayMs = 100, kTooltipShowMs = 3000;
+constexpr COLORREF kTooltipText = RGB(0, 0, 100), kTooltipBack = RGB(255, 255, 255);
 }  // namespace
 
 CDialogShow::CDialogShow(HWND parent) : CDialogFrame(IDD_PANEL_INFO, kWidth, kHeight, IDB_INFO_BACKGROUND, parent) {}
@@ -28,7 +28,7 @@ void CDialogShow::DoDataExchange(CDataExchange* exchange) {
 }
 
 void CDialogShow::FillControls() {
-    // 1. and 2. The record's values and the program directory.
+    // The record's values and the program directory.
     CStringUtil converter;
     Version = converter.MultiToWide(TextBetween(InfoRecord, "<ver>", "</ver>"));
     OuterAddress = converter.MultiToWide(TextBetween(InfoRecord, "<outerurl>", "</outerurl>"));
@@ -41,7 +41,7 @@ void CDialogShow::FillControls() {
 
 BOOL CDialogShow::OnInitDialog() {
     CDialogFrame::OnInitDialog();
-    // 3. A hint on the version when an upgrade waits.
+    // A hint on the version when an upgrade waits.
     if (Version.find(L"升级") != std::wstring::npos && tooltip.Create(m_hWnd)) {
         tooltip.SetMaxTipWidth(kTooltipWidth);
         tooltip.SetDelayTime(TTDT_INITIAL, kTooltipDelayMs);

@@ -9,29 +9,29 @@
 #include "panel/panel_values.h"
 
 namespace {
-const DWORD kCommonControlClasses = 0xFF;  // ICC_WIN95_CLASSES
-const wchar_t kFontFace[] = L"微软雅黑";
+constexpr DWORD kCommonControlClasses = 0xFF;  // ICC_WIN95_CLASSES
+constexpr wchar_t kFontFace[] = L"微软雅黑";
 
 COrmVexPanelApp theApp;
 }  // namespace
 
 BOOL COrmVexPanelApp::InitInstance() {
-    // 1. Common controls.
+    // Common controls.
     INITCOMMONCONTROLSEX controls{sizeof controls, kCommonControlClasses};
     ::InitCommonControlsEx(&controls);
-    // 2. The quit dialog's choice starts cleared.
+    // The quit dialog's choice starts cleared.
     DontShowTrayAgain = false;
-    // 3. The panel only works beside the engine.
+    // The panel only works beside the engine.
     if (!FileExistsReal(ProgramFolder() + "ormvex.exe")) {
         ::MessageBoxW(nullptr, L"请将文件放到 Orm·防入侵集群系统 目录！", L"Orm", MB_ICONERROR);
         return FALSE;
     }
-    // 4. Fonts from the screen width.
+    // Fonts from the screen width.
     int width = ::GetSystemMetrics(SM_CXSCREEN);
     BodyFont = CreatePointFont(BodyFontTenths(width), kFontFace);
     TitleFont = CreatePointFont(TitleFontTenths(width), kFontFace);
-    // 5. Nothing reads settings through a shell manager or an application key.
-    // 6. The main window, modally; the process ends when it closes.
+    // Nothing reads settings through a shell manager or an application key.
+    // The main window, modally; the process ends when it closes.
     {
         COrmVexPanelDlg window;
         window.DoModal();

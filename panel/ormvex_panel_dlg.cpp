@@ -1,29 +1,30 @@
 #include "panel/ormvex_panel_dlg.h"
 
+#include "channel/engine_endpoint.h"
 #include "foundation/files.h"
 #include "foundation/hardware.h"
 #include "foundation/process.h"
+#include "foundation/product.h"
 #include "framework/app.h"
 #include "framework/gdi.h"
+#include "panel/add_administrator.h"
+#include "panel/dialog_edit_port.h"
 #include "panel/dialog_msg.h"
 #include "panel/dialog_msg_quit.h"
+#include "panel/dialog_set.h"
 #include "panel/dialog_show.h"
-#include "panel/web_address.h"
 #include "panel/panel_values.h"
+#include "panel/repair.h"
+#include "panel/system_switch.h"
+#include "panel/tray_menu.h"
 #include "panel/uninstall.h"
+#include "panel/web_address.h"
 #include "resources/panel/resource.h"
 
 namespace {
-const UINT_PTR kStartTimer = 2;
-const UINT kStartTimerMs = 500;         // the window shows this long, then lives in the tray
-const int kWindowWidth = 402, kWindowHeight = 252;
-// The status thread's longest step is a probe of the engine's endpoint and one read of
-// a small file; a thread that is still busy after this long is stuck in the shell, and
-// the process then ends without destroying what the thread uses.
-const DWORD kStatusThreadStopLimitMs = 10000;
-const char kVersion[] = "1.1.0";
-const wchar_t kMutexName[] = L"OrmVexPanel6689";
-const char kAutorunValue[] = "OrmVexPanel";
+constexpr UINT_PTR kStartTimer = 2;
+constexpr UINT kStartTimerMs = 500;         // the window shows this long, then lives in the tray
+constexpr int kWindowWidth = 402, kWindowHeight = 252;
 // Lets a message from a less privileged process (the shell) reach an elevated window.
 // The call exists from Windows 7 on; before, nothing filters.
 void AllowMessageFromShell(HWND window, UINT message) {
@@ -32,7 +33,7 @@ void AllowMessageFromShell(HWND window, UINT message) {
     auto filter = user ? reinterpret_cast<FilterFunction>(
                              reinterpret_cast<void*>(::GetProcAddress(user, "ChangeWindowMessageFilterEx")))
                        : nullptr;
-    const DWORD kAllow = 1;  // MSGFLT_ALLOW
+    constexpr DWORD kAllow = 1;  // MSGFLT_ALLOW
     if (filter && message) filter(window, message, kAllow, nullptr);
 }
 }  // namespace
@@ -41,14 +42,9 @@ COrmVexPanelDlg::COrmVexPanelDlg(HWND parent) : CDialogEx(IDD_PANEL_MAIN, parent
 
 // The status thread uses the channel, the tray icon and the status reader: it has to
 // stop before any of them goes.
-COrmVexPanelDlg::~COrmVexPanelDlg() { StopStatusThread(); }
-
-void COrmVexPanelDlg::StopStatusThread() {
+COrmVexPanelDlg::~COrmVexPanelDlg() {
     Quitting = 1;
-    if (!statusThread_) return;
-    if (statusStop_) ::SetEvent(statusStop_.get());
-    if (::WaitForSingleObject(statusThread_.get(), kStatusThreadStopLimitMs) != WAIT_OBJECT_0) ::ExitProcess(0);
-    statusThread_.reset();
+    statusThread_.Stop();
 }
 
 template <typename Action>
@@ -76,81 +72,90 @@ void COrmVexPanelDlg::RequestClose(INT_PTR result, bool closeMutex, bool destroy
     pendingDestroy_ = destroyWindow;
 }
 
-void COrmVexPanelDlg::CloseNow(INT_PTR result, bool closeMutex, bool destroyWindow) {
+void COrmVexPanelDlg::LeaveTray() {
     Quitting = 1;
-    trayIcon.Remove();
+    trayIcon_.Remove();
+}
+
+void COrmVexPanelDlg::CloseNow(INT_PTR result, bool closeMutex, bool destroyWindow) {
+    LeaveTray();
     if (closeMutex) InstanceMutex.reset();
-    if (destroyWindow) ::DestroyWindow(m_hWnd);
+    if (destroyWindow) DestroyWindow();
     EndDialog(result);
 }
 
 void COrmVexPanelDlg::DoDataExchange(CDataExchange* exchange) {
     CDialogEx::DoDataExchange(exchange);
-    if (!testButton.GetSafeHwnd()) testButton.SubclassDlgItem(IDC_TEST_BUTTON, m_hWnd);
+    if (!testButton_.GetSafeHwnd()) testButton_.SubclassDlgItem(IDC_TEST_BUTTON, m_hWnd);
 }
 
 BOOL COrmVexPanelDlg::OnInitDialog() {
-    // 1. Framework initialisation.
+    // Framework initialisation.
     CDialogEx::OnInitDialog();
     std::string folder = ProgramFolder();
-    // 2. The leftover of an upgrade.
-    if (FileExistsReal(folder + "OrmVexPanel.exe.del")) DeleteFileForce(folder + "OrmVexPanel.exe.del");
-    // 3. Command line: only the second word counts.
+    // The leftover of an upgrade.
+    const std::string upgradeLeftover = folder + kPanelProgramFile + ".del";
+    if (FileExistsReal(upgradeLeftover)) DeleteFileForce(upgradeLeftover);
+    // Command line: only the second word counts.
     std::string commandLine = ::GetCommandLineA();
     ToLowerInPlace(commandLine);
     std::vector<std::string> words;
     SplitText(commandLine, " ", 1, words);
     if (words.size() >= 2) {
         if (TrimSpace(words[1]) == "uninstall") {
-            RunUninstall(*this);
-            ::ExitProcess(0);
+            RunUninstall(channel_, [this] {
+                LeaveTray();
+                EndDialog(IDOK);
+            });
         }
         if (words[1].find("autorun") != std::string::npos) SuppressInfo = 1;
     }
-    // 4. Single instance: a second panel hands over to the first and ends.
-    InstanceMutex.reset(::CreateMutexW(nullptr, FALSE, kMutexName));
+    // Single instance: a second panel hands over to the first and ends.
+    InstanceMutex.reset(::CreateMutexW(nullptr, FALSE, kPanelMutexName));
     if (InstanceMutex && ::GetLastError() == ERROR_ALREADY_EXISTS) {
         WriteTextFile(folder + "config\\showpanel.txt", true, true, NowSecondsText());
         ::ExitProcess(1);
     }
-    // 5. to 8. Window, tray icon, channel key, status thread, start-up timer.
+    // Window, tray icon, channel key, status thread, start-up timer.
     StartMainWindow();
-    // 9. The autostart value comes back at every normal start.
-    if (FileExistsReal(folder + "OrmVexPanel.exe"))
-        CHardware().SetAutorun(folder + "OrmVexPanel.exe", kAutorunValue, AutorunFlavour::Panel);
+    // The autostart value comes back at every normal start.
+    if (FileExistsReal(folder + kPanelProgramFile))
+        CHardware().SetAutorun(folder + kPanelProgramFile, kAutorunValueName, AutorunFlavour::Panel);
     return TRUE;
 }
 
 void COrmVexPanelDlg::StartMainWindow() {
-    // 1. Topmost and shown, with the small icon.
+    // Topmost and shown, with the small icon.
     RECT placed = GetWindowRect();
     ::SetWindowPos(m_hWnd, HWND_TOPMOST, placed.left, placed.top, placed.right - placed.left,
                    placed.bottom - placed.top, SWP_SHOWWINDOW);
-    windowIcon = LoadIconResource(IDI_PANEL_WINDOW, ::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON));
-    SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(windowIcon.get()));
-    // 2. Title.
-    std::wstring title = ProductName() + L" - V" + converter.MultiToWide(kVersion);
+    windowIcon_ = LoadIconResource(IDI_PANEL_WINDOW, ::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON));
+    SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(windowIcon_.get()));
+    // Title.
+    std::wstring title = kProductNameWide + (L" - V" + GbkToWide(kProductVersion));
     SetWindowTextW(title);
-    // 3. Tray icon.
+    // Tray icon.
     HICON trayPicture = static_cast<HICON>(::LoadImageW(AfxInstance(), MAKEINTRESOURCEW(IDI_TRAY_ON), IMAGE_ICON,
                                                         ::GetSystemMetrics(SM_CXSMICON),
                                                         ::GetSystemMetrics(SM_CYSMICON), LR_SHARED));
-    trayIcon.Create(m_hWnd, title, trayPicture);
+    trayIcon_.Create(m_hWnd, title, trayPicture);
     // The shell announces a new notification area with this message (after it
     // restarted, or when it came up after us); the icon is added again then. An
     // elevated window has to let it in from the unelevated shell.
     taskbarCreated_ = ::RegisterWindowMessageW(L"TaskbarCreated");
     AllowMessageFromShell(m_hWnd, taskbarCreated_);
-    // 4. Size.
+    // Size.
     ::MoveWindow(m_hWnd, placed.left, placed.top, kWindowWidth, kWindowHeight, TRUE);
-    // 5. Channel key.
-    channel.ChannelKeyText();
-    // 6. Status file and thread.
+    // Channel key.
+    channel_.ChannelKeyText();
+    // Status file and thread.
     StatusReader.SetFile(ProgramFolder() + "config\\cache.ini");
-    statusTarget_ = m_hWnd;
-    statusStop_.reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    statusThread_.reset(::CreateThread(nullptr, 0, &COrmVexPanelDlg::StatusThread, this, 0, nullptr));
-    // 7. Start-up timer.
+    const HWND window = m_hWnd;
+    statusThread_.Start(ProgramFolder(), Quitting,
+                        {[this] { CheckSystemState(); },
+                         [window] { ::PostMessageW(window, kShowSignalMessage, 0, 0); },
+                         [this] { QuitOnSignal(); }});
+    // Start-up timer.
     ::SetTimer(m_hWnd, kStartTimer, kStartTimerMs, nullptr);
 }
 
@@ -184,7 +189,7 @@ LRESULT COrmVexPanelDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
         OnShowSignal();
         return 0;
     }
-    if (taskbarCreated_ && message == taskbarCreated_) trayIcon.AddAgain();
+    if (taskbarCreated_ && message == taskbarCreated_) trayIcon_.AddAgain();
     return CDialogEx::WindowProc(message, wParam, lParam);
 }
 
@@ -211,8 +216,7 @@ void COrmVexPanelDlg::OnShowSignal() {
 }
 
 BOOL COrmVexPanelDlg::DestroyWindow() {
-    Quitting = 1;
-    trayIcon.Remove();
+    LeaveTray();
     return CDialogEx::DestroyWindow();
 }
 
@@ -232,38 +236,33 @@ void COrmVexPanelDlg::OnPaint() {
     RECT client = GetClientRect();
     int x = (client.right - ::GetSystemMetrics(SM_CXICON) + 1) / 2;
     int y = (client.bottom - ::GetSystemMetrics(SM_CYICON) + 1) / 2;
-    ::DrawIcon(dc.get(), x, y, windowIcon.get());
+    ::DrawIcon(dc.get(), x, y, windowIcon_.get());
 }
 
-HCURSOR COrmVexPanelDlg::OnQueryDragIcon() { return reinterpret_cast<HCURSOR>(windowIcon.get()); }
+HCURSOR COrmVexPanelDlg::OnQueryDragIcon() { return reinterpret_cast<HCURSOR>(windowIcon_.get()); }
 
 void COrmVexPanelDlg::OnLButtonDown(UINT, POINT point) {
     ::PostMessageW(m_hWnd, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(point.x, point.y));
 }
 
-bool COrmVexPanelDlg::SendEngineCommand(const std::string& word, const std::string& parameters,
-                                        std::string& answer) {
-    return channel.SendEngineCommand(word, parameters, answer);
-}
-
 void COrmVexPanelDlg::OpenManagementSite() {
     std::string answer;
-    bool done = SendEngineCommand("geturl", "", answer);
+    bool done = channel_.SendEngineCommand("geturl", "", answer);
     std::string data = TextBetween(answer, "<data>", "</data>");
     if (!done) {
         CDialogMsg message;
-        message.SetMessage(3, false, L"错误", converter.MultiToWide(data));
+        message.SetMessage(CDialogMsg::kError, false, L"错误", GbkToWide(data));
         message.DoModal();
         return;
     }
     std::string address = TextBetween(data, "<localurl>", "</localurl>");
-    if (address.empty()) address = "http://localhost:6689";
+    if (address.empty()) address = std::string("http://localhost:") + kPanelPort;
     OpenWebAddress(address);
 }
 
 void COrmVexPanelDlg::ShowInformation() {
     std::string answer;
-    bool done = SendEngineCommand("showme", "", answer);
+    bool done = channel_.SendEngineCommand("showme", "", answer);
     std::string data = TextBetween(answer, "<data>", "</data>");
     if (done) {
         InfoRecord = data;
@@ -275,19 +274,79 @@ void COrmVexPanelDlg::ShowInformation() {
     }
     if (data.empty()) return;
     CDialogMsg message;
-    message.SetMessage(3, false, L"错误", converter.MultiToWide(data));
+    message.SetMessage(CDialogMsg::kError, false, L"错误", GbkToWide(data));
     message.DoModal();
 }
 
 void COrmVexPanelDlg::QuitFromTray() {
-    // 1. and 2. Ask, with the box cleared.
+    // Ask, with the box cleared.
     DontShowTrayAgain = false;
     CDialogMsgQuit question;
     question.SetQuitMessage(L"退出托盘确认", L"以后不再显示托盘");
-    // 3. Cancel keeps the panel.
+    // Cancel keeps the panel.
     if (question.DoModal() != IDOK) return;
-    // 4. OK: drop the autostart value when asked, then close.
-    if (DontShowTrayAgain) CHardware().RemoveAutorun(kAutorunValue);
+    // OK: drop the autostart value when asked, then close.
+    if (DontShowTrayAgain) CHardware().RemoveAutorun(kAutorunValueName);
     // Runs inside this action; the window closes once the action has ended.
     OnOK();
+}
+
+void COrmVexPanelDlg::ShowTrayMenu() {
+    if (UINT chosen = ChooseFromTrayMenu(m_hWnd, SystemState)) RunMenuCommand(chosen);
+}
+
+void COrmVexPanelDlg::RunMenuCommand(UINT id) {
+    switch (id) {
+        case ID_MENU_OPEN_SITE:
+            OpenManagementSite();
+            break;
+        case ID_MENU_SHOW_INFO:
+            ShowInformation();
+            break;
+        case ID_MENU_ADD_ADMIN:
+            AddAdministrator(channel_);
+            break;
+        case ID_MENU_QUIT:
+            QuitFromTray();
+            break;
+        case ID_MENU_ACCESS:
+            ChangeAccessSettings(channel_);
+            break;
+        case ID_MENU_TURN_ON:
+            TurnSystemOn(channel_);
+            break;
+        case ID_MENU_TURN_OFF:
+            TurnSystemOffTemporarily(channel_);
+            break;
+        case ID_MENU_CHANGE_PORT:
+            ChangePort(channel_);
+            break;
+        case ID_MENU_REPAIR:
+            RepairInstallation(channel_);
+            break;
+        default:
+            break;
+    }
+}
+
+// Ends the process from the status thread: the window's thread may sit in an action
+// for seconds, and the installer waits for the panel to go. Nothing is destroyed
+// before the process ends, so no thread can be left using it.
+void COrmVexPanelDlg::QuitOnSignal() {
+    LeaveTray();
+    ::ExitProcess(0);
+}
+
+void COrmVexPanelDlg::CheckSystemState() {
+    // A waiting request owns the channel; its answer decides soon enough.
+    if (channel_.RequestBusy()) return;
+    if (IsEngineReachable()) {
+        std::string unusual = StatusReader.ReadString("unusual", "ORMVEX");
+        SystemState = unusual.empty() ? kStateOn : unusual == "1" ? kStateOff : kStateAbnormal;
+    } else {
+        SystemState = kStateAbnormal;
+    }
+    // The icon, at every check; the tray icon skips it while it is not shown.
+    static const UINT icons[] = {IDI_TRAY_ON, IDI_TRAY_OFF, IDI_TRAY_ABNORMAL};
+    trayIcon_.SetIconById(icons[SystemState]);
 }

@@ -16,13 +16,11 @@ std::string InfoRecord;
 
 std::string ProgramFolder() { return ModuleFolder(); }
 
-std::wstring ProductName() { return L"Orm·防入侵集群系统"; }
-
 namespace {
 // Screens wider than this get fonts that shrink with the width.
-const int kFixedFontScreenWidth = 1920;
-const int kBodyFontTenths = 94, kTitleFontTenths = 122;
-const int kBodyFontScale = 141312, kTitleFontScale = 184320;
+constexpr int kFixedFontScreenWidth = 1920;
+constexpr int kBodyFontTenths = 94, kTitleFontTenths = 122;
+constexpr int kBodyFontScale = 141312, kTitleFontScale = 184320;
 }  // namespace
 
 int BodyFontTenths(int width) { return width > kFixedFontScreenWidth ? kBodyFontScale / width : kBodyFontTenths; }

@@ -20,7 +20,7 @@ namespace {
 
 const char* const kEngineProcesses[] = {"ormvex.exe", "ormvexd.exe"};
 const char* const kProgramFiles[] = {"ormvex.exe", "ormvexd.exe", "update.exe"};
-const char kPanelProcess[] = "ormvexpanel.exe";
+constexpr char kPanelProcess[] = "ormvexpanel.exe";
 const char* const kUninstallValues[] = {"DisplayIcon",     "DisplayName",     "DisplayVersion", "Publisher",
                                         "UninstallPath", "UninstallString", "URLUpdateInfo"};
 
@@ -93,57 +93,57 @@ bool IsKeptFolderName(const std::string& name) {
 void RemoveInstallation(bool RemoveLogsAndConfig) {
     const std::string folder = ModuleFolder();
     CHardware hardware;
-    // 1. A 32-bit panel on 64-bit Windows sees the real system folders until step 16.
+    // A 32-bit panel on 64-bit Windows sees the real system folders until step 16.
     Wow64FsGuard redirection;
     if (IsWow64Process() && redirection.Load()) redirection.Disable();
-    // 2. Both services, still running; the clean-up script stops them.
+    // Both services, still running; the clean-up script stops them.
     CServiceCtrl().RemoveService(kEngineServiceName);
     CServiceCtrl().RemoveService(kWatchdogServiceName);
-    // 3. The clean-up script.
+    // The clean-up script.
     RunBatchText(folder + "temp\\" + "ormup_" + NowSecondsText() + ".bat", CleanupBatchText());
-    // 4. Whatever of the engine and the watchdog still runs.
+    // Whatever of the engine and the watchdog still runs.
     for (const char* name : kEngineProcesses)
         if (hardware.IsProcessRunning(name) == 1) hardware.KillProcessByName(name);
-    // 5. The programs.
+    // The programs.
     for (const char* name : kProgramFiles) DeleteFileForce(folder + name);
-    // 6. The installation record.
+    // The installation record.
     const std::string record = WindowsFolder() + "ormvex.db";
     if (PathIs(record, false)) DeleteFileForce(record);
-    // 7. to 10. Shortcuts, autostart value, the icons of ended processes.
+    // Shortcuts, autostart value, the icons of ended processes.
     hardware.DeleteDesktopShortcut(ProductName());
     hardware.RemoveAutorun(kAutorunValueName);
     hardware.RefreshTrayArea();
     hardware.DeleteStartMenuShortcuts(ProductName());
-    // 11. The entry in the list of installed programs.
+    // The entry in the list of installed programs.
     RemoveUninstallEntry();
-    // 12. The folder's content; the running panel program stays for the script.
+    // The folder's content; the running panel program stays for the script.
     EmptyInstallationFolder(folder, RemoveLogsAndConfig);
-    // 13. Done, as far as the user is concerned.
+    // Done, as far as the user is concerned.
     ::MessageBoxA(nullptr, ("[" + ProductName() + ToGbk(L"]卸载完成！")).c_str(), "Orm", MB_ICONINFORMATION);
-    // 14. and 15. The script that removes the panel program once it has ended; it
+    // The script that removes the panel program once it has ended; it
     //     retries until the program can be deleted, however long the steps below take.
     const std::string script = folder + "OrmVexUninstall" + NowSecondsText() + ".bat";
     WriteSelfRemovalScript(script, OwnProgramPath(), RemoveLogsAndConfig, folder);
     StartSelfRemoval(script);
-    // 16. Redirection back on.
+    // Redirection back on.
     redirection.Revert();
-    // 17. A tray panel of this installation would poll an engine that is gone.
+    // A tray panel of this installation would poll an engine that is gone.
     if (hardware.IsProcessRunning(kPanelProcess) == 1) hardware.KillProcessByName(kPanelProcess);
-    // 18. Fails while this panel runs; the script deletes it after its pause.
-    DeleteFileForce(folder + "OrmVexPanel.exe");
-    // 19. The tray panel's icon.
+    // Fails while this panel runs; the script deletes it after its pause.
+    DeleteFileForce(folder + kPanelProgramFile);
+    // The tray panel's icon.
     hardware.RefreshTrayArea();
-    // 20. Succeeds only when nothing was kept.
+    // Succeeds only when nothing was kept.
     if (RemoveLogsAndConfig && PathIs(folder, true)) ::RemoveDirectoryA(folder.c_str());
-    // 21.
+    // Ends the window's loop; the caller ends the process.
     ::PostQuitMessage(0);
 }
 
 void RemoveUninstallEntry() {
-    // 1. The key of this product below the list of installed programs.
+    // The key of this product below the list of installed programs.
     const std::string parent = Unscrambled(scrambled::kUninstallParentKey);
     const std::string key = parent + kEngineServiceName;
-    // 2. Its values. The installer writes the entry into the 64-bit view; a 32-bit
+    // Its values. The installer writes the entry into the 64-bit view; a 32-bit
     //    panel on 64-bit Windows would otherwise look into the 32-bit one and leave
     //    the product listed as installed.
     {
@@ -152,7 +152,7 @@ void RemoveUninstallEntry() {
             ERROR_SUCCESS)
             for (const char* value : kUninstallValues) ::RegDeleteValueA(entry.get(), value);
     }
-    // 3. The key itself.
+    // The key itself.
     UniqueHKey list;
     if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, parent.c_str(), 0, KEY_ALL_ACCESS | KEY_WOW64_64KEY, list.put()) ==
         ERROR_SUCCESS)

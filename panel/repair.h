@@ -3,9 +3,9 @@
 #pragma once
 #include <string>
 
-class COrmVexPanelDlg;
+class CEngineChannel;
 
-void RepairInstallation(COrmVexPanelDlg& window);
+void RepairInstallation(CEngineChannel& channel);
 
 // The two command lines that replace the inbound rule of the management port; empty
 // unless the port is all digits.

@@ -1,64 +1,60 @@
-// The status thread: the signal files every 500 ms, the engine's state every 2.5 s.
-// It never opens a window and never waits for the engine: the information dialog a
-// second panel asks for runs on the window's thread, so this loop keeps going (and
-// sees the installer's quit signal) while the dialog is open.
+#include "panel/status_thread.h"
+
+#include <utility>
+
 #include "foundation/files.h"
-#include "channel/engine_endpoint.h"
-#include "panel/ormvex_panel_dlg.h"
-#include "panel/panel_values.h"
-#include "resources/panel/resource.h"
 
 namespace {
-const DWORD kPassMs = 500;
-const int kPassesPerCheck = 4;  // a check in every fifth pass, the first about 2 s after start
+constexpr DWORD kPassMs = 500;
+constexpr int kPassesPerCheck = 4;  // a check in every fifth pass, the first about 2 s after start
+// The thread's longest step is a probe of the engine's endpoint and one read of a
+// small file; one still busy after this long is stuck.
+constexpr DWORD kStopLimitMs = 10000;
 }  // namespace
 
-DWORD WINAPI COrmVexPanelDlg::StatusThread(LPVOID parameter) {
-    auto* window = static_cast<COrmVexPanelDlg*>(parameter);
-    const std::string showFile = ProgramFolder() + "config\\showpanel.txt";
-    const std::string quitFile = ProgramFolder() + "config\\quitpanel.txt";
+bool CStatusThread::Start(const std::string& folder, const std::atomic<int>& quitting, Duties duties) {
+    showFile_ = folder + "config\\showpanel.txt";
+    quitFile_ = folder + "config\\quitpanel.txt";
+    quitting_ = &quitting;
+    duties_ = std::move(duties);
+    stop_.reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    thread_.reset(::CreateThread(nullptr, 0, &CStatusThread::Run, this, 0, nullptr));
+    return static_cast<bool>(thread_);
+}
+
+void CStatusThread::Stop() {
+    if (!thread_) return;
+    if (stop_) ::SetEvent(stop_.get());
+    if (::WaitForSingleObject(thread_.get(), kStopLimitMs) != WAIT_OBJECT_0) ::ExitProcess(0);
+    thread_.reset();
+}
+
+DWORD WINAPI CStatusThread::Run(LPVOID self) {
+    static_cast<CStatusThread*>(self)->Watch();
+    return 0;
+}
+
+void CStatusThread::Watch() {
     // Signals left from before the start are ignored.
-    if (FileExistsReal(showFile)) DeleteFileForce(showFile);
-    if (FileExistsReal(quitFile)) DeleteFileForce(quitFile);
+    if (FileExistsReal(showFile_)) DeleteFileForce(showFile_);
+    if (FileExistsReal(quitFile_)) DeleteFileForce(quitFile_);
     int counter = 0;
-    while (!window->Quitting) {
+    while (!*quitting_) {
         if (counter >= kPassesPerCheck) {
-            window->CheckSystemState();
+            duties_.checkState();
             counter = 0;
         } else {
             ++counter;
         }
-        if (FileExistsReal(showFile)) {
-            DeleteFileForce(showFile);
-            ::PostMessageW(window->statusTarget_, kShowSignalMessage, 0, 0);
+        if (FileExistsReal(showFile_)) {
+            DeleteFileForce(showFile_);
+            duties_.showRequested();
         }
-        if (FileExistsReal(quitFile)) window->QuitOnSignal();
+        if (FileExistsReal(quitFile_)) {
+            DeleteFileForce(quitFile_);
+            duties_.quitRequested();
+        }
         // The closing window sets the event, so the thread ends without finishing its pause.
-        if (::WaitForSingleObject(window->statusStop_.get(), kPassMs) == WAIT_OBJECT_0) break;
+        if (::WaitForSingleObject(stop_.get(), kPassMs) == WAIT_OBJECT_0) break;
     }
-    return 0;
-}
-
-// Ends the process from this thread: the window's thread may sit in an action for
-// seconds, and the installer waits for the panel to go. Nothing is destroyed before
-// the process ends, so no thread can be left using it.
-void COrmVexPanelDlg::QuitOnSignal() {
-    DeleteFileForce(ProgramFolder() + "config\\quitpanel.txt");
-    Quitting = 1;
-    trayIcon.Remove();
-    ::ExitProcess(0);
-}
-
-void COrmVexPanelDlg::CheckSystemState() {
-    // A waiting request owns the channel; its answer decides soon enough.
-    if (channel.RequestBusy()) return;
-    if (IsEngineReachable()) {
-        std::string unusual = StatusReader.ReadString("unusual", "ORMVEX");
-        SystemState = unusual.empty() ? kStateOn : unusual == "1" ? kStateOff : kStateAbnormal;
-    } else {
-        SystemState = kStateAbnormal;
-    }
-    // The icon, at every check; the tray icon skips it while it is not shown.
-    static const UINT icons[] = {IDI_TRAY_ON, IDI_TRAY_OFF, IDI_TRAY_ABNORMAL};
-    trayIcon.SetIconById(icons[SystemState]);
 }

@@ -2,7 +2,7 @@
 // code was typed (tray items 32783 and 32785).
 #pragma once
 
-class COrmVexPanelDlg;
+class CEngineChannel;
 
-void TurnSystemOn(COrmVexPanelDlg& window);
-void TurnSystemOffTemporarily(COrmVexPanelDlg& window);
+void TurnSystemOn(CEngineChannel& channel);
+void TurnSystemOffTemporarily(CEngineChannel& channel);

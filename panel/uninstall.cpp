@@ -9,14 +9,14 @@
 #include "foundation/text.h"
 #include "panel/dialog_add_user.h"
 #include "panel/dialog_msg.h"
-#include "panel/ormvex_panel_dlg.h"
+#include "channel/engine_channel.h"
 #include "panel/panel_values.h"
 #include "panel/remove_installation.h"
 
 namespace {
 
 // The engine needs a moment to let go of its files after the update notice.
-const DWORD kAfterUpdateNoticeMs = 1000;
+constexpr DWORD kAfterUpdateNoticeMs = 1000;
 
 [[noreturn]] void EndUninstall() { ::ExitProcess(0); }
 
@@ -33,10 +33,10 @@ int Ask(int kind, bool showCancel, const std::wstring& title, const std::wstring
 
 // Step 5: the engine's own uninstall answer decides whether a code is asked for.
 // Returns only when the removal may go on.
-void CheckUninstallAnswer(COrmVexPanelDlg& window, const std::string& folder) {
+void CheckUninstallAnswer(CEngineChannel& channel, const std::string& folder) {
     const std::string content = RunEngineQuery("getuninstallinfo", folder);
     const std::string opened =
-        CAesText(window.channel.ChannelKeyText()).OpenText(TextBetween(content, "<orm>", "</orm>"));
+        CAesText(channel.ChannelKeyText()).OpenText(TextBetween(content, "<orm>", "</orm>"));
     const std::string id = TextBetween(opened, "<id>", "</id>");
     const std::string code = TextBetween(opened, "<pass>", "</pass>");
     const std::string confirm = TextBetween(opened, "<confirm>", "</confirm>");
@@ -50,38 +50,36 @@ void CheckUninstallAnswer(COrmVexPanelDlg& window, const std::string& folder) {
 
 }  // namespace
 
-void RunUninstall(COrmVexPanelDlg& window) {
+void RunUninstall(CEngineChannel& channel, const std::function<void()>& leaveTray) {
     const std::string folder = ModuleFolder();
-    const std::wstring wideFolder = window.converter.MultiToWide(folder);
-    // 1. A folder without the product's name is not ours to empty.
+    const std::wstring wideFolder = GbkToWide(folder);
+    // A folder without the product's name is not ours to empty.
     if (LowerCopy(folder).find("ormvex") == std::string::npos &&
         Ask(CDialogMsg::kQuestion, true, L"软件卸载", L"Orm·防入侵集群系统安装路径错误，请手动卸载！") != IDOK)
         EndUninstall();
-    // 2. Confirmation.
+    // Confirmation.
     if (Ask(CDialogMsg::kQuestion, true, L"软件卸载",
             L"确定要卸载Orm·防入侵集群系统吗？\n卸载软件将删除安装目录[" + wideFolder +
                 L"]下的所有文件！\n卸载后服务器可能会面临安全威胁，请谨慎操作！") != IDOK)
         EndUninstall();
-    // 3. Without the engine program nobody can tell whether a code is needed.
+    // Without the engine program nobody can tell whether a code is needed.
     if (!PathIs(folder + "ormvex.exe", false)) RefuseWith(L"主进程不存在，请手动卸载！");
-    // 4. and 5. Whether the authorization code is needed, and checking it.
+    // Whether the authorization code is needed, and checking it.
     std::string answer;
-    window.SendEngineCommand("getauth", "", answer);
-    if (TextBetween(answer, "<status>", "</status>") != "0") CheckUninstallAnswer(window, folder);
-    // 6. Every refusal above has ended the process without touching anything.
-    // 7. Keep the configuration and the logs?
+    channel.SendEngineCommand("getauth", "", answer);
+    if (TextBetween(answer, "<status>", "</status>") != "0") CheckUninstallAnswer(channel, folder);
+    // Every refusal above has ended the process without touching anything.
+    // Keep the configuration and the logs?
     const bool removeLogsAndConfig =
         Ask(CDialogMsg::kQuestion, true, L"文件删除确认", L"需要删除 “日志和配置文件” 吗？") == IDOK;
-    // 8. A running engine is told to let go of its files.
+    // A running engine is told to let go of its files.
     if (IsEngineReachable()) {
-        window.SendEngineCommand("setinfo", "<update>1</update>", answer);
+        channel.SendEngineCommand("setinfo", "<update>1</update>", answer);
         ::Sleep(kAfterUpdateNoticeMs);
     }
-    // 9. The removal.
+    // The removal.
     RemoveInstallation(removeLogsAndConfig);
-    // 10. Done.
-    window.Quitting = 1;
-    window.trayIcon.Remove();
-    window.EndDialog(IDOK);
+    // Done: the process ends here, so the window's own close is not waited for.
+    leaveTray();
     EndUninstall();
 }

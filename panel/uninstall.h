@@ -2,7 +2,9 @@
 // single-instance test and before any tray icon exists. Ends the process with exit
 // code 0 on every route.
 #pragma once
+#include <functional>
 
-class COrmVexPanelDlg;
+class CEngineChannel;
 
-void RunUninstall(COrmVexPanelDlg& window);
+// `leaveTray` runs once everything is removed, right before the process ends.
+[[noreturn]] void RunUninstall(CEngineChannel& channel, const std::function<void()>& leaveTray);

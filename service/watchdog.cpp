@@ -16,7 +16,7 @@ constexpr char kRegisterSwitch[] = "/i";
 
 // What the installer leaves when it replaced this program while it ran; one try.
 void RemoveLeftover() {
-    const std::string leftover = ModuleFolder() + kWatchdogProgram + ".del";
+    const std::string leftover = ModuleFolder() + kWatchdogProgramFile + ".del";
     if (!FileExistsReal(leftover)) return;
     ::SetFileAttributesA(leftover.c_str(), FILE_ATTRIBUTE_NORMAL);
     ::DeleteFileA(leftover.c_str());
@@ -63,7 +63,7 @@ void CThread::CheckEngineService() {
     CServiceCtrl control;
     if (control.IsServiceRunning(kEngineServiceName)) return;
     // The engine registers itself again when its service was deleted.
-    const std::string engine = ModuleFolder() + kEngineProgram;
+    const std::string engine = ModuleFolder() + kEngineProgramFile;
     if (FileExistsReal(engine)) ::ShellExecuteA(nullptr, "open", engine.c_str(), kRegisterSwitch, nullptr, SW_HIDE);
     if (!control.IsServiceRunning(kEngineServiceName)) {
         if (!Pause(kRegisterSettleMs)) return;

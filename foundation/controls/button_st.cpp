@@ -1,5 +1,7 @@
 #include "foundation/controls/button_st.h"
 
+#include <utility>
+
 #include "framework/gdi.h"
 
 namespace {
@@ -90,13 +92,16 @@ LRESULT CButtonST::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     return CWnd::WindowProc(message, wParam, lParam);
 }
 
-void CButtonST::SetIcon(HICON inside, INT_PTR outside) {
-    iconIn_.reset(inside);
-    iconSize_ = IconSizeFromHotSpot(inside);
-    if (outside == kGreyIcon || outside == kDarkerIcon)
-        iconOut_.reset(DeriveIcon(inside, outside == kGreyIcon));
-    else
-        iconOut_.reset(reinterpret_cast<HICON>(outside));
+void CButtonST::SetIcon(UniqueIcon inside, SecondIcon second) {
+    UniqueIcon outside;
+    if (second != SecondIcon::kNone) outside.reset(DeriveIcon(inside.get(), second == SecondIcon::kGreyCopy));
+    SetIcon(std::move(inside), std::move(outside));
+}
+
+void CButtonST::SetIcon(UniqueIcon inside, UniqueIcon outside) {
+    iconSize_ = IconSizeFromHotSpot(inside.get());
+    iconIn_ = std::move(inside);
+    iconOut_ = std::move(outside);
     if (m_hWnd) Invalidate();
 }
 
@@ -104,8 +109,8 @@ void CButtonST::SetTooltipText(const std::wstring& text) {
     tooltip_.SetButtonTip(m_hWnd, text);
 }
 
-void CButtonST::ShowIconOnly(HICON icon, const std::wstring& tip) {
-    SetIcon(icon);
+void CButtonST::ShowIconOnly(UniqueIcon icon, const std::wstring& tip) {
+    SetIcon(std::move(icon));
     DrawTransparent(true);
     DrawBorder(false);
     SetTooltipText(tip);

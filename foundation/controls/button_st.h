@@ -11,9 +11,8 @@
 
 class CButtonST : public CWnd {
 public:
-    // Special second icons: derived from the first as a grey-scale or a darker copy.
-    static constexpr int kGreyIcon = -2;
-    static constexpr int kDarkerIcon = -3;
+    // The second icon, shown while the mouse is outside, derived from the first.
+    enum class SecondIcon { kNone, kGreyCopy, kDarkerCopy };
     enum ColourIndex { kFaceOut, kTextOut, kFaceIn, kTextIn, kFaceFocus, kTextFocus, kColourCount };
 
     CButtonST();
@@ -23,12 +22,14 @@ public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void DrawItem(LPDRAWITEMSTRUCT drawItem) override;
 
-    // The button owns the icons it is given. `outside` may be null, kGreyIcon or kDarkerIcon.
-    void SetIcon(HICON inside, INT_PTR outside = 0);
+    // `inside` shows always, or while the mouse is over the button when a second icon
+    // (a copy derived from it, or one of its own) shows outside.
+    void SetIcon(UniqueIcon inside, SecondIcon second = SecondIcon::kNone);
+    void SetIcon(UniqueIcon inside, UniqueIcon outside);
     void SetTooltipText(const std::wstring& text);
     // The dialogs' icon buttons: only the icon shows, on the dialog's own background,
     // without border or text; the tip says what the button does.
-    void ShowIconOnly(HICON icon, const std::wstring& tip);
+    void ShowIconOnly(UniqueIcon icon, const std::wstring& tip);
     void DrawTransparent(bool on) { transparent_ = on; }
     void DrawBorder(bool on) { drawBorder_ = on; }
     void SetFlat(bool on) { flat_ = on; }

@@ -5,7 +5,7 @@
 #include "framework/gdi.h"
 
 namespace {
-const int kCornerEllipse = 5;
+constexpr int kCornerEllipse = 5;
 
 HPEN FramePen(COLORREF colour) { return ::CreatePen(PS_INSIDEFRAME, 1, colour); }
 }  // namespace
@@ -45,16 +45,16 @@ COLORREF CXPButton::BandColour(int band, bool hot, bool pressedLook) {
 void CXPButton::DrawItem(LPDRAWITEMSTRUCT drawItem) {
     HDC dc = drawItem->hDC;
     RECT rect = drawItem->rcItem;
-    // 1. The rounded outer frame.
+    // The rounded outer frame.
     {
         CSelectObject pen(dc, boundary_.get());
         CSelectObject brush(dc, ::GetStockObject(NULL_BRUSH));
         ::RoundRect(dc, rect.left, rect.top, rect.right, rect.bottom, kCornerEllipse, kCornerEllipse);
     }
-    // 2. Focus and the pressed look.
+    // Focus and the pressed look.
     bool focused = (drawItem->itemState & ODS_FOCUS) != 0;
     bool pressedLook = focused || (drawItem->itemState & (ODS_SELECTED | ODS_DEFAULT)) != 0;
-    // 3. The gradient inside the system's edge.
+    // The gradient inside the system's edge.
     RECT inner = rect;
     ::InflateRect(&inner, -::GetSystemMetrics(SM_CXEDGE), -::GetSystemMetrics(SM_CYEDGE));
     int height = inner.bottom - inner.top;
@@ -65,9 +65,9 @@ void CXPButton::DrawItem(LPDRAWITEMSTRUCT drawItem) {
         RECT row{inner.left, y, inner.right, y + 1};
         ::FillRect(dc, &row, fill.get());
     }
-    // 4. Hot or focus frame lines.
+    // Hot or focus frame lines.
     if (hover_.Hot() || focused) DrawFrameLines(dc, inner, hover_.Hot());
-    // 5. The caption.
+    // The caption.
     std::wstring text = GetWindowTextW();
     if (text.empty()) return;
     RECT area = rect;

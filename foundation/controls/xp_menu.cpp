@@ -2,14 +2,16 @@
 
 #include "framework/gdi.h"
 
+#include <utility>
+
 namespace {
-const int kIconBoxPadding = 8;     // icon column = icon size + this
-const int kIconInset = 3;          // icon drawn this far from the box's corner
-const int kTextGap = 6;            // text starts this far right of the icon column
-const int kWidthExtra = 26;        // text item width = 2 x icon + text + this
-const int kTickWidth = 7;
-const int kTitleFontHeight = 16;
-const int kTitleLeft = 2, kTitleBottomGap = 4;
+constexpr int kIconBoxPadding = 8;     // icon column = icon size + this
+constexpr int kIconInset = 3;          // icon drawn this far from the box's corner
+constexpr int kTextGap = 6;            // text starts this far right of the icon column
+constexpr int kWidthExtra = 26;        // text item width = 2 x icon + text + this
+constexpr int kTickWidth = 7;
+constexpr int kTitleFontHeight = 16;
+constexpr int kTitleLeft = 2, kTitleBottomGap = 4;
 
 UniqueFont MenuFontCopy(LONG weight) {
     NONCLIENTMETRICSW metrics{};
@@ -25,14 +27,10 @@ void FillSolid(HDC dc, const RECT& rect, COLORREF colour) {
 }
 }  // namespace
 
-CXPMenuItem::~CXPMenuItem() {
-    if (m_icon) ::DestroyIcon(m_icon);
-}
-
-CMenuXPText::CMenuXPText(UINT id, const std::wstring& text, HICON icon) {
+CMenuXPText::CMenuXPText(UINT id, const std::wstring& text, UniqueIcon icon) {
     m_id = id;
     m_text = text;
-    m_icon = icon;
+    m_icon = std::move(icon);
 }
 
 CMenuXPSeparator::CMenuXPSeparator() {
@@ -71,20 +69,16 @@ void CXPMenu::DestroyItems(HMENU menu) {
     }
 }
 
-bool CXPMenu::AppendItem(CXPMenuItem* item) {
-    if (!menu_ && !CreatePopupMenu()) {
-        delete item;
-        return false;
-    }
+bool CXPMenu::AppendItem(std::unique_ptr<CXPMenuItem> item) {
+    if (!menu_ && !CreatePopupMenu()) return false;
     UINT flags = MF_OWNERDRAW;
     if (columnBreak_) flags |= MF_MENUBREAK;
     if (barBreak_) flags |= MF_MENUBARBREAK;
     columnBreak_ = barBreak_ = false;
     if (item->m_separator) flags |= MF_SEPARATOR;  // keyboard moves pass over it
-    if (!::AppendMenuW(menu_.get(), flags, item->m_id, reinterpret_cast<LPCWSTR>(item))) {
-        delete item;
-        return false;
-    }
+    if (!::AppendMenuW(menu_.get(), flags, item->m_id, reinterpret_cast<LPCWSTR>(item.get()))) return false;
+    // From here the entry's data holds the item; DestroyItems deletes it with the menu.
+    item.release();
     return true;
 }
 
@@ -143,7 +137,7 @@ void CXPMenu::DrawItem(LPDRAWITEMSTRUCT draw) {
     RECT box{rect.left, rect.top, rect.left + column, rect.top + column};
     if (item->m_icon || ticked) DrawIconBox(dc, box, selected, greyed, ticked);
     if (item->m_icon)
-        DrawItemIcon(dc, box, item->m_icon, selected);
+        DrawItemIcon(dc, box, item->m_icon.get(), selected);
     else if (ticked)
         DrawCheckMark(dc, box);
     RECT textArea = rect;

@@ -2,6 +2,7 @@
 #pragma once
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
 #include "foundation/unique_handle.h"
@@ -11,7 +12,7 @@ class CXPMenuItem {
 public:
     static constexpr DWORD kMarker = 0x56501ABB;  // identifies a valid item behind an entry's data
     CXPMenuItem() = default;
-    virtual ~CXPMenuItem();
+    virtual ~CXPMenuItem() = default;
     CXPMenuItem(const CXPMenuItem&) = delete;
     CXPMenuItem& operator=(const CXPMenuItem&) = delete;
 
@@ -21,13 +22,13 @@ public:
     bool m_title = false;
     bool m_noText = false;
     std::wstring m_text;
-    HICON m_icon = nullptr;  // owned; destroyed with the item
+    UniqueIcon m_icon;
     int m_iconSize = 16;
 };
 
 class CMenuXPText : public CXPMenuItem {
 public:
-    CMenuXPText(UINT id, const std::wstring& text, HICON icon);
+    CMenuXPText(UINT id, const std::wstring& text, UniqueIcon icon);
 };
 
 class CMenuXPSeparator : public CXPMenuItem {
@@ -46,7 +47,7 @@ public:
     void MeasureItem(LPMEASUREITEMSTRUCT measureItem) override;
 
     // Appends an owner-drawn entry; the menu owns the item from now on.
-    bool AppendItem(CXPMenuItem* item);
+    bool AppendItem(std::unique_ptr<CXPMenuItem> item);
     void SetSelectedBarColor(COLORREF colour) { selectionColour_ = colour; }
     void BreakColumnBeforeNext() { columnBreak_ = true; }
     void BreakBarBeforeNext() { barBreak_ = true; }

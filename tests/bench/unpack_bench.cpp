@@ -26,10 +26,11 @@ using testing_support::ScratchFolder;
 
 constexpr int kRuns = 3;
 // The waits that unpacking and placing prescribe on a new installation: 300 ms on
-// each side of the unpacking, 300 after each tree copy, 200 before the batch, 100
-// before the services, 300 before the staging folder goes, and the batch's own 100
-// and 200 around its run.
-constexpr double kPrescribedWaitsSeconds = 0.3 + 0.3 + 0.3 + 0.3 + 0.2 + 0.1 + 0.1 + 0.3 + 0.1 + 0.2;
+// each side of the unpacking, 100 after emptying the web folder (the payload has its
+// index page), 300 after each tree copy, 200 before the batch, 100 before each of
+// the two service starts, 300 before the staging folder goes, and the batch's own
+// 100 and 200 around its run.
+constexpr double kPrescribedWaitsSeconds = 0.3 + 0.3 + 0.1 + 0.3 + 0.3 + 0.2 + 0.1 + 0.1 + 0.3 + 0.1 + 0.2;
 
 void FreeLibraryNoexcept(HMODULE m) noexcept { ::FreeLibrary(m); }
 using UniqueLibrary = UniqueHandle<HandleTraits<HMODULE, nullptr, FreeLibraryNoexcept>>;

@@ -134,6 +134,15 @@ void PressButton(HWND dialog, int id) {
     ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(dialog, id)));
 }
 
+void SendDoubleClickNotifications(HWND dialog, int id) {
+    // A handler may open a page through the shell first.
+    constexpr UINT kHandledLimitMs = 30000;
+    const LPARAM control = reinterpret_cast<LPARAM>(::GetDlgItem(dialog, id));
+    DWORD_PTR ignored = 0;
+    for (WORD code : {static_cast<WORD>(STN_CLICKED), static_cast<WORD>(STN_DBLCLK)})
+        ::SendMessageTimeoutW(dialog, WM_COMMAND, MAKEWPARAM(id, code), control, SMTO_NORMAL, kHandledLimitMs, &ignored);
+}
+
 void ClickControl(HWND dialog, int id) {
     HWND control = ::GetDlgItem(dialog, id);
     RECT r{};
@@ -274,6 +283,12 @@ bool SetupRun::WaitExit(std::chrono::milliseconds limit) {
 void SetupRun::Kill() {
     ::TerminateProcess(process_.get(), 99);
     ::WaitForSingleObject(process_.get(), 5000);
+}
+
+DWORD SetupRun::ExitCode() const {
+    DWORD code = STILL_ACTIVE;
+    ::GetExitCodeProcess(process_.get(), &code);
+    return code;
 }
 
 bool SetupRun::IsRunning() const { return ::WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT; }

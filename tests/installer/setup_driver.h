@@ -40,6 +40,10 @@ std::string EngineLocalUrl(const std::string& folder);
 bool SaveScreenshot(HWND window, const std::string& name);
 // Presses a button the way the dialog sees a click: its command notification.
 void PressButton(HWND dialog, int id);
+// What a double click on a notifying control (a tick picture, a link label, a click
+// area) tells its dialog: the click, then the double click, each as WM_COMMAND with the
+// control's own handle. Sent, so both were handled when this returns.
+void SendDoubleClickNotifications(HWND dialog, int id);
 // Clicks a control with the mouse (button down and up at its centre).
 void ClickControl(HWND dialog, int id);
 // Wide text as GBK bytes, for comparing with files the installer wrote.
@@ -93,6 +97,8 @@ public:
     HWND WaitSuccessDialog(std::chrono::milliseconds limit = 120s);
     bool WaitExit(std::chrono::milliseconds limit);
     bool IsRunning() const;
+    // The process's exit code once it has ended; STILL_ACTIVE while it runs.
+    DWORD ExitCode() const;
     // Ends the installer from outside, as a crash or a power cut would.
     void Kill();
 

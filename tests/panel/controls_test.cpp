@@ -8,8 +8,10 @@
 
 #include <string>
 
+#include "foundation/controls/button_st.h"
 #include "foundation/controls/hover_button.h"
 #include "foundation/controls/xp_button.h"
+#include "foundation/controls/xp_menu.h"
 #include "foundation/unique_handle.h"
 #include "panel/panel_values.h"
 #include "panel/self_removal_script.h"
@@ -227,6 +229,380 @@ INSTANTIATE_TEST_SUITE_P(States, HoverButtonImage,
                                            HoverCase{"focused", ODS_FOCUS, false, true, 3},
                                            HoverCase{"focused_without_focus_image", ODS_FOCUS, false, false, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// --- CButtonST: face or the parent's pixels, the border by state, the icon ---------
+
+namespace {
+
+// A solid icon of `colour`, `width` x `height` pixels, whose hot spot (from which the
+// button takes the size it draws) is at (hotX, hotY).
+UniqueIcon SolidIcon(int width, int height, COLORREF colour, int hotX, int hotY) {
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    UniqueBitmap colourBits(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!colourBits) return UniqueIcon();
+    const DWORD opaque = 0xFF000000u | (DWORD(GetRValue(colour)) << 16) | (DWORD(GetGValue(colour)) << 8) |
+                         GetBValue(colour);
+    for (int i = 0; i < width * height; ++i) static_cast<DWORD*>(bits)[i] = opaque;
+    std::string zeros(static_cast<size_t>((width + 15) / 16 * 2 * height), '\0');
+    UniqueBitmap mask(::CreateBitmap(width, height, 1, 1, zeros.data()));
+    ICONINFO made{FALSE, static_cast<DWORD>(hotX), static_cast<DWORD>(hotY), mask.get(), colourBits.get()};
+    return UniqueIcon(::CreateIconIndirect(&made));
+}
+
+// A visible popup painted with a pattern whose every pixel tells where it lies (the
+// column in red, the row band in green), with one push button at (x, y). The button
+// stays hidden, so the pattern under it is what the parent shows there, as under a
+// transparent button that has not painted yet.
+class PatternHost {
+public:
+    static constexpr int kWidth = 200, kHeight = 100;
+    static COLORREF PatternAt(int x, int y) { return RGB(x, 40 + (y / 4) * 8, 200); }
+
+    PatternHost(int x, int y, int width, int height) {
+        WNDCLASSW windowClass{};
+        windowClass.lpfnWndProc = &PatternHost::Procedure;
+        windowClass.hInstance = ::GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = L"ButtonSTPatternHost";
+        ::RegisterClassW(&windowClass);  // fails harmlessly when a case before registered it
+        parent_ = ::CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, L"ButtonSTPatternHost", L"host", WS_POPUP, 40,
+                                    40, kWidth, kHeight, nullptr, nullptr, windowClass.hInstance, nullptr);
+        button_ = ::CreateWindowExW(0, L"BUTTON", L"", WS_CHILD | BS_PUSHBUTTON, x, y, width, height,
+                                    parent_, reinterpret_cast<HMENU>(1), nullptr, nullptr);
+        ::ShowWindow(parent_, SW_SHOWNORMAL);
+        ::SetActiveWindow(parent_);
+        ::UpdateWindow(parent_);
+    }
+    ~PatternHost() { ::DestroyWindow(parent_); }
+    HWND Parent() const { return parent_; }
+    HWND Button() const { return button_; }
+
+private:
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == WM_ERASEBKGND) {
+            HDC dc = reinterpret_cast<HDC>(wParam);
+            for (int x = 0; x < kWidth; ++x)
+                for (int band = 0; band < kHeight / 4; ++band) {
+                    UniqueBrush brush(::CreateSolidBrush(PatternAt(x, band * 4)));
+                    RECT cell{x, band * 4, x + 1, band * 4 + 4};
+                    ::FillRect(dc, &cell, brush.get());
+                }
+            return 1;
+        }
+        return ::DefWindowProcW(window, message, wParam, lParam);
+    }
+
+    HWND parent_ = nullptr;
+    HWND button_ = nullptr;
+};
+
+// Whether the screen shows the host's pattern, so the button has something to copy.
+// The host's messages are handled meanwhile, its painting among them.
+bool PatternOnScreen(HWND parent) {
+    MSG message;
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&message);
+    POINT probe{37, 21};
+    ::ClientToScreen(parent, &probe);
+    HDC screen = ::GetDC(nullptr);
+    const COLORREF seen = ::GetPixel(screen, probe.x, probe.y) & 0xFFFFFF;
+    ::ReleaseDC(nullptr, screen);
+    return seen == PatternHost::PatternAt(37, 21);
+}
+
+const COLORREF kIconColour = RGB(0, 200, 0);
+
+}  // namespace
+
+// With the transparent background on, the button starts from the parent's pixels that
+// lie under it, and the icon sits centred on them, one pixel right and down when pressed.
+TEST(ButtonST, TransparentButtonShowsTheParentsPixelsAndTheCentredIcon) {
+    const int left = 30, top = 20, width = 60, height = 30;
+    PatternHost host(left, top, width, height);
+    ASSERT_TRUE(WaitFor([&] { return PatternOnScreen(host.Parent()); }, 10s)) << "the host never painted";
+    for (bool pressed : {false, true}) {
+        CButtonST button;
+        ASSERT_TRUE(button.SubclassWindow(host.Button()));
+        button.ShowIconOnly(SolidIcon(20, 12, kIconColour, 10, 6), L"确定");
+        DrawSurface surface(width, height);
+        DrawInto(button, surface, pressed ? ODS_SELECTED : 0);
+        const int shift = pressed ? 1 : 0;
+        const RECT icon{20 + shift, 9 + shift, 40 + shift, 21 + shift};
+        int wrong = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const POINT at{x, y};
+                const COLORREF expected = ::PtInRect(&icon, at) ? kIconColour : PatternHost::PatternAt(left + x, top + y);
+                if (surface.Pixel(x, y) != expected) ++wrong;
+            }
+        EXPECT_EQ(wrong, 0) << (pressed ? "pressed" : "released") << ": pixel (0,0) is "
+                            << ColourText(surface.Pixel(0, 0)) << ", the parent has "
+                            << ColourText(PatternHost::PatternAt(left, top));
+        button.UnsubclassWindow();
+    }
+}
+
+// The icon is drawn at twice its hot spot, not at its bitmap's size.
+TEST(ButtonST, IconSizeComesFromTheHotSpot) {
+    PatternHost host(0, 0, 60, 30);
+    CButtonST button;
+    ASSERT_TRUE(button.SubclassWindow(host.Button()));
+    button.SetIcon(SolidIcon(20, 12, kIconColour, 5, 3));  // drawn 10 x 6
+    DrawSurface surface(60, 30);
+    DrawInto(button, surface, 0);
+    int iconPixels = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 60; ++x)
+            if (surface.Pixel(x, y) == kIconColour) ++iconPixels;
+    EXPECT_EQ(iconPixels, 10 * 6);
+    EXPECT_EQ(surface.Pixel(25, 12), kIconColour);  // centred: (60 - 10) / 2, (30 - 6) / 2
+    EXPECT_EQ(surface.Pixel(34, 17), kIconColour);
+}
+
+// The second icon shows while the mouse is outside: a grey-scale or darker copy of the
+// first when asked for; the first comes back while the button is hot.
+TEST(ButtonST, DerivedSecondIconShowsOutsideTheFirstWhileHot) {
+    struct Case {
+        const char* name;
+        CButtonST::SecondIcon second;
+        COLORREF outside;
+    };
+    const BYTE grey = 200 * 59 / 100;
+    for (const Case& c : {Case{"grey", CButtonST::SecondIcon::kGreyCopy, RGB(grey, grey, grey)},
+                          Case{"darker", CButtonST::SecondIcon::kDarkerCopy, RGB(0, 150, 0)},
+                          Case{"none", CButtonST::SecondIcon::kNone, kIconColour}}) {
+        PatternHost host(0, 0, 60, 30);
+        CButtonST button;
+        ASSERT_TRUE(button.SubclassWindow(host.Button()));
+        button.SetIcon(SolidIcon(20, 12, kIconColour, 10, 6), c.second);
+        DrawSurface outside(60, 30);
+        DrawInto(button, outside, 0);
+        EXPECT_EQ(outside.Pixel(30, 15), c.outside) << c.name << " got " << ColourText(outside.Pixel(30, 15));
+        ::SendMessageW(host.Button(), WM_MOUSEMOVE, 0, MAKELPARAM(30, 15));
+        ASSERT_TRUE(button.IsHot()) << c.name << ": the mouse move over the active window did not make it hot";
+        DrawSurface hot(60, 30);
+        DrawInto(button, hot, 0);
+        EXPECT_EQ(hot.Pixel(30, 15), kIconColour) << c.name;
+    }
+}
+
+// The border by state: flat buttons show a raised edge only while hot, a sunken one
+// while pressed, and none with the border off; the others the four-line 3-D edge,
+// a shadow frame when pressed, and a focus rectangle 3 pixels in.
+struct BorderCase {
+    const char* name;
+    bool flat;
+    bool border;
+    bool hot;
+    UINT itemState;
+    int topLeft;      // system colour index of the left and top edge, -1 the face
+    int bottomRight;  // of the right and bottom edge
+    int secondLeft;   // of the column one pixel in on the left, -1 the face
+    bool focusRect;
+};
+
+void PrintTo(const BorderCase& c, std::ostream* out) { *out << c.name; }
+
+class ButtonSTBorder : public ::testing::TestWithParam<BorderCase> {};
+
+TEST_P(ButtonSTBorder, EdgesFollowTheState) {
+    const BorderCase& c = GetParam();
+    const int width = 60, height = 30;
+    PatternHost host(0, 0, width, height);
+    CButtonST button;
+    ASSERT_TRUE(button.SubclassWindow(host.Button()));
+    button.SetFlat(c.flat);
+    button.DrawBorder(c.border);
+    if (c.hot) {
+        ::SendMessageW(host.Button(), WM_MOUSEMOVE, 0, MAKELPARAM(30, 15));
+        ASSERT_TRUE(button.IsHot()) << "the mouse move over the active window did not make it hot";
+    }
+    DrawSurface surface(width, height);
+    DrawInto(button, surface, c.itemState);
+    const COLORREF face = ::GetSysColor(COLOR_BTNFACE) & 0xFFFFFF;
+    auto colour = [&](int index) { return index < 0 ? face : ::GetSysColor(index) & 0xFFFFFF; };
+    EXPECT_EQ(surface.Pixel(0, height / 2), colour(c.topLeft)) << "left edge";
+    EXPECT_EQ(surface.Pixel(width / 2, 0), colour(c.topLeft)) << "top edge";
+    EXPECT_EQ(surface.Pixel(width - 1, height / 2), colour(c.bottomRight)) << "right edge";
+    EXPECT_EQ(surface.Pixel(width / 2, height - 1), colour(c.bottomRight)) << "bottom edge";
+    EXPECT_EQ(surface.Pixel(1, height / 2), colour(c.secondLeft)) << "one pixel in";
+    EXPECT_EQ(surface.Pixel(width / 2, height / 2), face) << "the face";
+    int focusPixels = 0;
+    for (int x = 4; x < width - 4; ++x)
+        if (surface.Pixel(x, 3) != face) ++focusPixels;
+    EXPECT_EQ(focusPixels > 0, c.focusRect) << focusPixels << " pixels off the face on the focus line";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, ButtonSTBorder,
+    ::testing::Values(
+        BorderCase{"flat", true, true, false, 0, -1, -1, -1, false},
+        BorderCase{"flat_hot", true, true, true, 0, COLOR_BTNHIGHLIGHT, COLOR_BTNSHADOW, -1, false},
+        BorderCase{"flat_hot_without_border", true, false, true, 0, -1, -1, -1, false},
+        BorderCase{"flat_pressed", true, true, false, ODS_SELECTED, COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT, -1, false},
+        BorderCase{"flat_pressed_without_border", true, false, false, ODS_SELECTED, -1, -1, -1, false},
+        BorderCase{"flat_focused", true, true, false, ODS_FOCUS, -1, -1, -1, false},
+        BorderCase{"raised", false, true, false, 0, COLOR_BTNHIGHLIGHT, COLOR_3DDKSHADOW, COLOR_3DLIGHT, false},
+        BorderCase{"raised_focused", false, true, false, ODS_FOCUS, COLOR_BTNHIGHLIGHT, COLOR_3DDKSHADOW,
+                   COLOR_3DLIGHT, true},
+        BorderCase{"raised_pressed", false, true, false, ODS_SELECTED, COLOR_BTNSHADOW, COLOR_BTNSHADOW, -1, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- CXPMenu: item backgrounds, icon column and box, icon, tick, text runs ----------
+
+namespace {
+
+const COLORREF kWhite = RGB(255, 255, 255);
+const COLORREF kPanelSelection = RGB(82, 196, 26);
+const COLORREF kMenuIconColour = RGB(200, 30, 160);
+// A 16-pixel icon in a column of 16 + 8; the text starts 6 pixels right of it.
+const int kColumnWidth = 24, kTextLeft = 30;
+
+void DrawMenuItem(CXPMenu& menu, const CXPMenuItem& item, const DrawSurface& surface, UINT itemState) {
+    DRAWITEMSTRUCT draw{};
+    draw.CtlType = ODT_MENU;
+    draw.itemID = item.m_id;
+    draw.itemAction = ODA_DRAWENTIRE;
+    draw.itemState = itemState;
+    draw.hDC = surface.Dc();
+    draw.rcItem = RECT{0, 0, surface.Width(), surface.Height()};
+    draw.itemData = reinterpret_cast<ULONG_PTR>(&item);
+    menu.DrawItem(&draw);
+}
+
+// Pixels in the rectangle that do (or do not) have the colour.
+int CountColour(const DrawSurface& surface, const RECT& area, COLORREF colour, bool equal = true) {
+    int count = 0;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            if ((surface.Pixel(x, y) == colour) == equal) ++count;
+    return count;
+}
+
+}  // namespace
+
+struct MenuItemCase {
+    const char* name;
+    UINT itemState;
+    bool icon;
+    COLORREF background;  // of the whole entry outside the icon box and the text
+    int iconAt;           // top-left corner of the 16 x 16 icon, -1 no icon
+    bool tickBox;         // the box filled with the selection colour, a black tick in it
+};
+
+void PrintTo(const MenuItemCase& c, std::ostream* out) { *out << c.name; }
+
+class XPMenuItemLook : public ::testing::TestWithParam<MenuItemCase> {};
+
+TEST_P(XPMenuItemLook, BackgroundColumnIconAndText) {
+    const MenuItemCase& c = GetParam();
+    CXPMenu menu;
+    menu.SetSelectedBarColor(kPanelSelection);
+    CMenuXPText item(32781, L"打开面板", c.icon ? SolidIcon(16, 16, kMenuIconColour, 8, 8) : UniqueIcon());
+    DrawSurface surface(160, 24);
+    DrawMenuItem(menu, item, surface, c.itemState);
+
+    // The icon box, or the icon column with nothing in it.
+    const RECT box{0, 0, kColumnWidth, 24};
+    if (c.iconAt >= 0) {
+        const RECT icon{c.iconAt, c.iconAt, c.iconAt + 16, c.iconAt + 16};
+        EXPECT_EQ(CountColour(surface, icon, kMenuIconColour), 16 * 16) << "the icon";
+        EXPECT_EQ(CountColour(surface, box, kMenuIconColour), 16 * 16) << "the icon elsewhere too";
+        EXPECT_EQ(CountColour(surface, box, c.background) + 16 * 16, kColumnWidth * 24) << "around the icon";
+    } else if (c.tickBox) {
+        const int tick = CountColour(surface, box, RGB(0, 0, 0));
+        EXPECT_GT(tick, 6) << "the tick";
+        EXPECT_EQ(CountColour(surface, box, kPanelSelection) + tick, kColumnWidth * 24) << "the ticked box";
+    } else {
+        EXPECT_EQ(CountColour(surface, box, c.background), kColumnWidth * 24) << "the icon column";
+    }
+    // The gap before the text, and the text itself on the entry's background.
+    EXPECT_EQ(CountColour(surface, RECT{kColumnWidth, 0, kTextLeft, 24}, c.background), (kTextLeft - kColumnWidth) * 24);
+    const RECT text{kTextLeft, 0, 160, 24};
+    const int textPixels = CountColour(surface, text, c.background, false);
+    EXPECT_GT(textPixels, 20) << "no text drawn";
+    EXPECT_LT(textPixels, 160 * 24 / 2) << "the background is not " << ColourText(c.background);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, XPMenuItemLook,
+    ::testing::Values(MenuItemCase{"plain", 0, false, kWhite, -1, false},
+                      MenuItemCase{"selected", ODS_SELECTED, false, kPanelSelection, -1, false},
+                      MenuItemCase{"icon", 0, true, kWhite, 3, false},
+                      MenuItemCase{"icon_selected", ODS_SELECTED, true, kPanelSelection, 2, false},
+                      MenuItemCase{"ticked", ODS_CHECKED, false, kWhite, -1, true},
+                      MenuItemCase{"greyed_selected", ODS_SELECTED | ODS_GRAYED, false, kWhite, -1, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A tab splits the text: the part before it starts at the text's left edge, the part
+// after it ends at the right edge, 6 pixels in.
+TEST(XPMenu, TextAfterATabIsRightAligned) {
+    CXPMenu menu;
+    const int width = 260;
+    CMenuXPText item(1, L"开\t关", UniqueIcon());
+    DrawSurface surface(width, 24);
+    DrawMenuItem(menu, item, surface, 0);
+    int first = width, last = -1, inMiddle = 0;
+    for (int x = kColumnWidth; x < width; ++x) {
+        const bool ink = CountColour(surface, RECT{x, 0, x + 1, 24}, kWhite, false) > 0;
+        if (!ink) continue;
+        first = x < first ? x : first;
+        last = x;
+        if (x > 80 && x < width - 60) ++inMiddle;
+    }
+    EXPECT_GE(first, kTextLeft);
+    EXPECT_LE(first, kTextLeft + 3);
+    EXPECT_LE(last, width - 6 - 1);
+    EXPECT_GE(last, width - 6 - 4);
+    EXPECT_EQ(inMiddle, 0) << "the tab was drawn as text or space";
+}
+
+// A separator: the entry's background, an etched line along the top of its lower
+// half, and the icon column over the line's start.
+TEST(XPMenu, SeparatorIsAnEtchedLineBesideTheIconColumn) {
+    CXPMenu menu;
+    CMenuXPSeparator separator;
+    const int height = 8;
+    DrawSurface surface(160, height);
+    DrawMenuItem(menu, separator, surface, 0);
+    const COLORREF shadow = ::GetSysColor(COLOR_BTNSHADOW) & 0xFFFFFF;
+    const COLORREF light = ::GetSysColor(COLOR_BTNHIGHLIGHT) & 0xFFFFFF;
+    EXPECT_EQ(surface.Pixel(80, height / 2), shadow);
+    EXPECT_EQ(surface.Pixel(80, height / 2 + 1), light);
+    EXPECT_EQ(surface.Pixel(10, height / 2), kWhite) << "the icon column covers the line";
+    EXPECT_EQ(CountColour(surface, RECT{0, 0, 160, height / 2}, kWhite), 160 * (height / 2));
+}
+
+// Entries whose data is not a valid item object are left alone, drawn and measured.
+TEST(XPMenu, EntriesWithoutTheMarkerAreNotDrawnOrMeasured) {
+    CXPMenu menu;
+    CMenuXPText item(1, L"开", UniqueIcon());
+    item.m_marker = 0;
+    DrawSurface surface(100, 24);
+    DrawMenuItem(menu, item, surface, ODS_SELECTED);
+    EXPECT_EQ(CountColour(surface, RECT{0, 0, 100, 24}, kUntouched), 100 * 24);
+    MEASUREITEMSTRUCT measure{ODT_MENU, 0, 1, 7, 9, reinterpret_cast<ULONG_PTR>(&item)};
+    menu.MeasureItem(&measure);
+    EXPECT_EQ(measure.itemWidth, 7u);
+    EXPECT_EQ(measure.itemHeight, 9u);
+}
+
+// A text item is at least icon size + 8 high and 2 x icon size + text + 26 wide, a
+// separator half a check mark high; the system's check-mark width comes off.
+TEST(XPMenu, MeasuresTextItemsAndSeparators) {
+    CXPMenu menu;
+    CMenuXPText empty(1, L"", UniqueIcon());
+    CMenuXPSeparator separator;
+    const int checkWidth = ::GetSystemMetrics(SM_CXMENUCHECK);
+    MEASUREITEMSTRUCT measure{ODT_MENU, 0, 1, 0, 0, reinterpret_cast<ULONG_PTR>(&empty)};
+    menu.MeasureItem(&measure);
+    EXPECT_EQ(static_cast<int>(measure.itemHeight), 24);
+    EXPECT_EQ(static_cast<int>(measure.itemWidth), 2 * 16 + 26 + 1 - checkWidth);
+    MEASUREITEMSTRUCT line{ODT_MENU, 0, 0, 0, 0, reinterpret_cast<ULONG_PTR>(&separator)};
+    menu.MeasureItem(&line);
+    EXPECT_EQ(static_cast<int>(line.itemHeight), ::GetSystemMetrics(SM_CYMENUCHECK) / 2);
+    EXPECT_EQ(line.itemWidth, 0u);
+}
 
 // --- Panel rules -------------------------------------------------------------------
 

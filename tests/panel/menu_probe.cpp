@@ -1,9 +1,13 @@
 // Loaded into a running panel by the tests: writes the texts of the tray menu that
 // is open at this moment into C:\menu_texts.txt (UTF-8, one "id<TAB>text" line per
-// entry) and the dots per inch the panel's screen has into C:\panel_dpi.txt, then
-// unloads itself. The entries are owner-drawn, so their texts live only in the
-// panel's item objects, which no other process can ask for; the resolution is the
-// one this process read at its start.
+// entry), the dots per inch the panel's screen has into C:\panel_dpi.txt and the
+// fonts of its windows' controls into C:\panel_fonts.txt, then unloads itself. The
+// entries are owner-drawn, so their texts live only in the panel's item objects,
+// which no other process can ask for; the resolution is the one this process read at
+// its start; a font handle means something only in the process that made it.
+// The fonts file: "screen<TAB>width<TAB>dots per inch", then one
+// "window<TAB>control id<TAB>face<TAB>height<TAB>weight" line per child of every
+// visible window; a child without a font of its own has the face "-".
 #include <windows.h>
 
 #include <string>
@@ -34,6 +38,29 @@ BOOL CALLBACK FindMenuWindow(HWND window, LPARAM data) {
     return FALSE;
 }
 
+std::string fontLines;
+
+BOOL CALLBACK AddChildFont(HWND child, LPARAM window) {
+    std::string line = std::to_string(window) + "\t" + std::to_string(::GetDlgCtrlID(child)) + "\t";
+    auto font = reinterpret_cast<HFONT>(::SendMessageW(child, WM_GETFONT, 0, 0));
+    LOGFONTW described{};
+    if (font && ::GetObjectW(font, sizeof described, &described) == sizeof described)
+        line += Utf8(described.lfFaceName) + "\t" + std::to_string(described.lfHeight) + "\t" +
+                std::to_string(described.lfWeight);
+    else
+        line += "-\t0\t0";
+    fontLines += line + "\n";
+    return TRUE;
+}
+
+BOOL CALLBACK AddWindowFonts(HWND window, LPARAM) {
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(window, &owner);
+    if (owner == ::GetCurrentProcessId() && ::IsWindowVisible(window))
+        ::EnumChildWindows(window, AddChildFont, reinterpret_cast<LPARAM>(window));
+    return TRUE;
+}
+
 // Written under a temporary name and renamed: the file is complete when it appears.
 void WriteWhole(const char* path, const std::string& bytes) {
     const std::string part = std::string(path) + ".part";
@@ -50,6 +77,9 @@ DWORD WINAPI Probe(LPVOID) {
     const int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
     ::ReleaseDC(nullptr, screen);
     WriteWhole("C:\\panel_dpi.txt", std::to_string(dpi));
+    fontLines = "screen\t" + std::to_string(::GetSystemMetrics(SM_CXSCREEN)) + "\t" + std::to_string(dpi) + "\n";
+    ::EnumWindows(AddWindowFonts, 0);
+    WriteWhole("C:\\panel_fonts.txt", fontLines);
 
     HWND menuWindow = nullptr;
     ::EnumWindows(FindMenuWindow, reinterpret_cast<LPARAM>(&menuWindow));

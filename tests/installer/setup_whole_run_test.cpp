@@ -1,0 +1,74 @@
+// A whole interactive new installation whose payload carries the start recorder as
+// the panel program (and the updater), with the recorder also standing in for the
+// browser: the new panel is started with "autorun" and show command 8 (shown, not
+// activated), and a double click on the success dialog's open area or product link
+// opens its page once.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "payload_carrier.h"
+#include "setup_driver.h"
+#include "start_record.h"
+#include "support/test_support.h"
+
+using namespace setup_testing;
+using start_record::StartsWith;
+using testing_support::ReadFileText;
+using testing_support::WaitFor;
+
+namespace {
+
+constexpr auto kWindowLimit = 20s;
+constexpr auto kRecorderEndLimit = 20s;
+constexpr char kFolder[] = "C:\\ormvexshown\\";
+constexpr int kProductLink = 1009;
+constexpr int kShowWithoutActivation = 8;  // SW_SHOWNA
+
+TEST(SetupWholeRun, PanelStartsWithShowCommand8AndSuccessDialogDoubleClicksActOnce) {
+    ASSERT_TRUE(start_record::RegisterRecorderForWebAddresses("C:\\setup\\"));
+    SetupRun run("", payload_testing::Fixture("payload_recorded_panel.zip"));
+    HWND dialog = run.WaitSetupWindow(kWindowLimit);
+    ASSERT_NE(dialog, nullptr);
+    const std::wstring path = L"C:\\ormvexshown\\";
+    ::SendMessageW(::GetDlgItem(dialog, kPathField), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+    ClickControl(dialog, kAgreeTick);
+    ASSERT_TRUE(WaitFor([&] { return ::SendMessageW(::GetDlgItem(dialog, 1006), BM_GETCHECK, 0, 0) == BST_CHECKED; },
+                        5s));
+    PressButton(dialog, IDOK);
+    MessageBoxSeen confirm = run.WaitMessageBox(10s);
+    ASSERT_NE(confirm.window, nullptr);
+    PressButton(confirm.window, IDOK);
+    HWND success = run.WaitSuccessDialog(120s);
+    ASSERT_NE(success, nullptr) << UpdateLog(kFolder);
+
+    // The panel was started before the success dialog, shown without activation.
+    const std::string panel = std::string(kFolder) + "OrmVexPanel.exe";
+    ASSERT_TRUE(WaitFor([&] { return !StartsWith(panel).empty(); }, kRecorderEndLimit))
+        << ReadFileText(start_record::kRecordFile);
+    const auto panelStarts = StartsWith(panel);
+    ASSERT_EQ(panelStarts.size(), 1u) << ReadFileText(start_record::kRecordFile);
+    EXPECT_NE(panelStarts[0].commandLine.find(" autorun"), std::string::npos) << panelStarts[0].commandLine;
+    EXPECT_TRUE(panelStarts[0].flags & STARTF_USESHOWWINDOW) << panelStarts[0].flags;
+    EXPECT_EQ(panelStarts[0].showCommand, kShowWithoutActivation);
+
+    // The open area opens the local address, the product link the product page: once each.
+    const std::string local = Gbk(ChildText(success, kAddressField));
+    ASSERT_EQ(local.rfind("http://localhost:6689/", 0), 0u) << local;
+    struct Case {
+        int control;
+        std::string page;
+    } cases[] = {{kOpenArea, local}, {kProductLink, "/soft/vex/"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        SendDoubleClickNotifications(success, c.control);
+        EXPECT_EQ(start_record::SettledStarts(c.page, L"start_recorder.exe", kRecorderEndLimit), 1u)
+            << ReadFileText(start_record::kRecordFile);
+    }
+    EXPECT_TRUE(::IsWindow(success));
+    PressButton(success, kCloseButton);
+    EXPECT_TRUE(run.WaitExit(20s));
+}
+
+}  // namespace
