@@ -34,20 +34,18 @@ UniqueFile OpenEndpoint() {
 bool IsEngineReachable() { return WriteEngineRequest(std::string(), true); }
 
 bool WriteEngineRequest(const std::string& request, bool probeOnly) {
-    // 1-2. Open the endpoint.
     UniqueFile endpoint = OpenEndpoint();
     if (!endpoint) return false;
-    // 3. A probe only shows that it can be opened.
+    // A probe only shows that it can be opened.
     if (probeOnly) return true;
-    // 4. Seal with a fresh cipher.
+    // Sealed with a fresh cipher: nothing of one request's cipher state reaches the next.
     std::string wire;
     {
         const CAesText cipher(Unscrambled(scrambled::kChannelKey));
         wire = cipher.SealText(request);
     }
-    // 5. The zero byte ends the request for the engine; one write is one request.
+    // The zero byte ends the request for the engine; one write is one request.
     wire.push_back('\0');
     DWORD written = 0;
     return ::WriteFile(endpoint.get(), wire.data(), static_cast<DWORD>(wire.size()), &written, nullptr) != FALSE;
-    // 6. The handle closes with its owner.
 }

@@ -5,6 +5,7 @@
 
 #include "foundation/files.h"
 #include "foundation/process.h"
+#include "foundation/product.h"
 #include "foundation/text.h"
 
 namespace {
@@ -16,17 +17,15 @@ constexpr std::chrono::milliseconds kAnswerSettleDelay{100};
 }  // namespace
 
 std::string RunEngineQuery(const std::string& word, const std::string& installFolder) {
-    // 1. A bare file name; the engine puts it into its own temp folder.
+    // A bare file name; the engine puts it into its own temp folder.
     const std::string fileName = NowSecondsText() + ".tmp";
-    // 2. Run the engine program for this one answer.
-    RunAndWait(installFolder + "ormvex.exe", word + " " + fileName);
-    // 3.
+    // The engine program runs for this one answer.
+    RunAndWait(installFolder + kEngineProgramFile, word + " " + fileName);
     std::this_thread::sleep_for(kAnswerSettleDelay);
-    // 4. Read and remove the one-time answer.
+    // The answer is read once and removed.
     const std::string answerPath = installFolder + "temp\\" + fileName;
     std::string answer;
     ReadWholeFile(answer, answerPath);
     DeleteFileForce(answerPath);
-    // 5.
     return answer;
 }

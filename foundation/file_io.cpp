@@ -107,7 +107,8 @@ int WriteBufferToFile(const void* buffer, std::string& error, const std::string&
     UniqueFile file(
         ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) {
-        error = ToGbk(L"打开文件失败，错误码") + IntText(static_cast<int>(::GetLastError()));
+        const DWORD openError = ::GetLastError();  // before the message's own calls can change it
+        error = ToGbk(L"打开文件失败，错误码") + IntText(static_cast<int>(openError));
         return 0;
     }
     const char* bytes = static_cast<const char*>(buffer);
@@ -116,7 +117,8 @@ int WriteBufferToFile(const void* buffer, std::string& error, const std::string&
         DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(length - done, 1u << 30));
         DWORD written = 0;
         if (!::WriteFile(file.get(), bytes + done, chunk, &written, nullptr) || written == 0) {
-            error = ToGbk(L"写入文件数据失败，错误码") + IntText(static_cast<int>(::GetLastError()));
+            const DWORD writeError = ::GetLastError();  // before the message's own calls can change it
+            error = ToGbk(L"写入文件数据失败，错误码") + IntText(static_cast<int>(writeError));
             return 0;
         }
         done += written;

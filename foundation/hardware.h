@@ -19,8 +19,6 @@ public:
     // Moves a pretend pointer across the notification area so that icons of dead
     // processes vanish; returns the number of mouse-move messages sent.
     int RefreshTrayArea();
-    // Appends the self-deleting clean-up batch; always 0.
-    int WriteCleanupBatch(const std::string& batchPath, bool removeExtraPath, const std::string& extraPath);
 
     std::string GetDesktopFolder();
     // 1 when the link object was used; the panel passes no arguments.

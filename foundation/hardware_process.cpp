@@ -2,7 +2,6 @@
 #include <tlhelp32.h>
 
 #include "foundation/hardware.h"
-#include "foundation/scramble.h"
 #include "foundation/text.h"
 #include "foundation/unique_handle.h"
 
@@ -24,12 +23,6 @@ bool ForEachProcess(Visitor visit) {
         if (!visit(entry)) break;
     } while (::Process32NextW(snapshot.get(), &entry));
     return true;
-}
-
-std::string ModulePath() {
-    char path[MAX_PATH] = {};
-    ::GetModuleFileNameA(nullptr, path, MAX_PATH);
-    return path;
 }
 
 HWND FindTrayToolbar() {
@@ -101,20 +94,4 @@ int CHardware::RefreshTrayArea() {
             break;
     }
     return sent;
-}
-
-int CHardware::WriteCleanupBatch(const std::string& batchPath, bool removeExtraPath, const std::string& extraPath) {
-    UniqueFile batch(::CreateFileA(batchPath.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!batch) return 0;
-    const std::string removeFile = Unscrambled(scrambled::kCleanupDeleteFileCommand);
-    std::string text = "@echo off\r\n";
-    text += "@ping -n 2 127.0.0.1 >nul\r\n";  // about one second for the program to end
-    text += "\t" + removeFile + " \"" + ModulePath() + "\"\r\n";
-    if (removeExtraPath && !extraPath.empty())
-        text += "\t" + Unscrambled(scrambled::kCleanupRemovePathCommand) + " \"" + extraPath + "\"\r\n";
-    text += "\t" + removeFile + " %0";
-    DWORD written = 0;
-    ::WriteFile(batch.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-    return 0;
 }

@@ -5,6 +5,7 @@
 #include "foundation/com_ptr.h"
 #include "foundation/files.h"
 #include "foundation/hardware.h"
+#include "foundation/product.h"
 #include "foundation/scramble.h"
 #include "foundation/text.h"
 #include "foundation/unique_handle.h"
@@ -51,26 +52,26 @@ std::string CHardware::GetDesktopFolder() {
 
 int CHardware::CreateShortcut(const std::string& linkPath, const std::string& target, const std::string& iconPath,
                               const std::string& arguments, const std::string& description) {
-    // 1. and 2.
+    // The link's working folder is its drive root, so the path must hold one.
     if (linkPath.size() < kShortestLinkPath) return 0;
     CStringUtil convert;
     const std::wstring link = convert.MultiToWide(linkPath);
-    // 3. The shell's link object.
+    // The shell's link object.
     ComInit com(COINIT_APARTMENTTHREADED);
     if (!com.Usable()) return 0;
     ComPtr<IShellLinkW> shellLink;
     if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                                   shellLink.PutVoid())))
         return 0;
-    // 4. and 5. A folder or a missing file as icon would show a blank picture.
+    // A folder or a missing file as icon would show a blank picture.
     shellLink->SetPath(convert.MultiToWide(target).c_str());
     shellLink->SetArguments(convert.MultiToWide(arguments).c_str());
     shellLink->SetDescription(convert.MultiToWide(description).c_str());
     if (!iconPath.empty() && FileExistsReal(iconPath))
         shellLink->SetIconLocation(convert.MultiToWide(iconPath).c_str(), kIconIndex);
-    // 6. The link's own drive root, whatever the target's folder.
+    // The link's own drive root, whatever the target's folder.
     shellLink->SetWorkingDirectory(link.substr(0, kDriveRootLength).c_str());
-    // 7. Only this save writes the file, so a failure leaves no partial link.
+    // Only this save writes the file, so a failure leaves no partial link.
     ComPtr<IPersistFile> file;
     if (SUCCEEDED(shellLink.As(file))) file->Save(link.c_str(), FALSE);
     return 1;
@@ -86,14 +87,14 @@ void CHardware::CreateDesktopShortcut(const std::string& target, const std::stri
 
 void CHardware::CreateStartMenuShortcuts(const std::string& installFolder, const std::string& panelTarget,
                                          const std::string& name) {
-    // 1. and 2. The group folder; one that exists already is fine.
+    // The group folder; one that exists already is fine.
     const std::string programs = SpecialFolder(CSIDL_COMMON_PROGRAMS);
     if (programs.empty()) return;
     ::CreateDirectoryA((programs + ToGbk(L"\\Orm软件")).c_str(), nullptr);
     const std::string group = ProgramGroup();
     ::CreateDirectoryA(group.c_str(), nullptr);
-    // 3. The uninstall entry of the group points at the link in the installation folder.
-    const std::string panelExe = installFolder + "OrmVexPanel.exe";
+    // The uninstall entry of the group points at the link in the installation folder.
+    const std::string panelExe = installFolder + kPanelProgramFile;
     const std::string uninstallLink = installFolder + "uninstall.lnk";
     const std::string trayTitle = Bracketed(L"打开[", name, L"]托盘");
     const std::string panelTitle = Bracketed(L"打开[", name, L"]面板");
@@ -110,15 +111,15 @@ void CHardware::DeleteDesktopShortcut(const std::string& title) {
 }
 
 int CHardware::DeleteStartMenuShortcuts(const std::string& name) {
-    // 1. and 2.
+    // Without the group folder there is nothing to remove.
     const std::string group = ProgramGroup();
     if (group.empty()) return 0;
-    // 3. The tray link is "打开[...]托盘" as CreateStartMenuShortcuts makes it; the
-    //    "显示[...]托盘" name of older installations goes too.
+    // The tray link is "打开[...]托盘" as CreateStartMenuShortcuts makes it; the
+    // "显示[...]托盘" name of older installations goes too.
     for (const std::string& title : {Bracketed(L"打开[", name, L"]面板"), Bracketed(L"打开[", name, L"]托盘"),
                                      Bracketed(L"显示[", name, L"]托盘"), Bracketed(L"卸载[", name, L"]")})
         DeleteFileForce(group + title + ".lnk");
-    // 4. Only an empty group goes; the maker's outer folder stays.
+    // Only an empty group goes; the maker's outer folder stays.
     ::RemoveDirectoryA(group.c_str());
     return 1;
 }
@@ -126,12 +127,12 @@ int CHardware::DeleteStartMenuShortcuts(const std::string& name) {
 std::string CHardware::SetAutorun(const std::string& panelPath, const std::string& valueName,
                                   AutorunFlavour flavour) {
     const bool panel = flavour == AutorunFlavour::Panel;
-    // 1. The Run key must exist already.
+    // The Run key must exist already.
     UniqueHKey run;
     LONG error = ::RegOpenKeyExA(HKEY_LOCAL_MACHINE, Unscrambled(scrambled::kRunKeyPath).c_str(), 0, KEY_SET_VALUE,
                                  run.put());
     if (error != ERROR_SUCCESS) return ToGbk(panel ? L"RegOpen失败：" : L"RegOpenKey失败：") + IntText(error);
-    // 2. Written with its terminating zero, as REG_SZ readers expect.
+    // Written with its terminating zero, as REG_SZ readers expect.
     const std::string data = "\"" + panelPath + "\" -autorun";
     error = ::RegSetValueExA(run.get(), valueName.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
                              static_cast<DWORD>(data.size() + 1));

@@ -92,7 +92,7 @@ int CServiceCtrl::RemoveService(const std::string& name) {
 
 int CServiceCtrl::StartOrStop(const std::string& name, bool start, const std::string& installerPath,
                               bool runInstallerFirst, StopWait wait) {
-    // 1. Let the service program register itself.
+    // Let the service program register itself.
     if (runInstallerFirst && FileExistsReal(installerPath)) {
         ::ShellExecuteA(nullptr, "open", installerPath.c_str(), "/i", "", SW_HIDE);
         ::Sleep(kInstallerSettleMs);
@@ -101,19 +101,19 @@ int CServiceCtrl::StartOrStop(const std::string& name, bool start, const std::st
         while (!ServiceExists(name) && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(kStopPollInterval);
     }
-    // 2. The service with full access, queried once.
+    // The service with full access, queried once.
     UniqueServiceHandle manager = OpenManager(kActiveDatabase, SC_MANAGER_ALL_ACCESS);
     UniqueServiceHandle service = OpenNamed(manager, name, SERVICE_ALL_ACCESS);
     SERVICE_STATUS status{};
     if (service) ::QueryServiceStatus(service.get(), &status);
-    // 3. Start form.
+    // Start form.
     if (start) {
         SetStartType(name, kAutomaticStart);
         UniqueServiceHandle starter = OpenNamed(manager, name, GENERIC_EXECUTE | SERVICE_START);
         if (!starter) return 0;
         return ::StartServiceA(starter.get(), 0, nullptr) ? 1 : 0;
     }
-    // 4. Stop form; the wait reads the state through the full-access handle, since
+    // Stop form; the wait reads the state through the full-access handle, since
     //    the stopping handle carries no query right.
     if (!service) return kStopFailed;
     UniqueServiceHandle stopper = OpenNamed(manager, name, GENERIC_EXECUTE | SERVICE_STOP);
@@ -143,24 +143,24 @@ int CServiceCtrl::ServiceExists(const std::string& name) {
 }
 
 std::string CServiceCtrl::GetServiceImagePath(const std::string& name, std::string& account) {
-    // 1. Enumerate and query-configuration rights are enough.
+    // Enumerate and query-configuration rights are enough.
     UniqueServiceHandle manager = OpenManager(nullptr, SC_MANAGER_ENUMERATE_SERVICE);
     UniqueServiceHandle service = OpenNamed(manager, name, SERVICE_QUERY_CONFIG);
     if (!service) return std::string();
-    // 2. The configuration, in a zeroed buffer.
+    // The configuration, in a zeroed buffer.
     std::vector<BYTE> buffer(kConfigBufferSize, 0);
     auto* config = reinterpret_cast<QUERY_SERVICE_CONFIGA*>(buffer.data());
     DWORD needed = 0;
     if (!::QueryServiceConfigA(service.get(), config, static_cast<DWORD>(buffer.size()), &needed)) return std::string();
-    // 3. The command line, lower-cased.
+    // The command line, lower-cased.
     std::string commandLine = config->lpBinaryPathName ? config->lpBinaryPathName : "";
     ToLowerInPlace(commandLine);
     if (commandLine.empty()) return std::string();
-    // 4. A local account loses its ".\".
+    // A local account loses its ".\".
     std::string startName = config->lpServiceStartName ? config->lpServiceStartName : "";
     if (startName.compare(0, 2, ".\\") == 0) startName.erase(0, 2);
     account = startName;
-    // 5. and 6. The bare executable path.
+    // The bare executable path.
     std::string path = BareImagePath(commandLine);
     if (path.size() > 3 && !EndsWith(path, ".exe")) path += ".exe";
     return path;

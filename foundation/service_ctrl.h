@@ -43,6 +43,11 @@ public:
     // of kStopFailed, kStopped, kStopTimedOut.
     int StartOrStop(const std::string& name, bool start, const std::string& installerPath, bool runInstallerFirst,
                     StopWait wait = StopWait::Plain);
+    // The two forms for a service that is registered already (no installer run first).
+    int Start(const std::string& name) { return StartOrStop(name, true, std::string(), false); }
+    int Stop(const std::string& name, StopWait wait = StopWait::Plain) {
+        return StartOrStop(name, false, std::string(), false, wait);
+    }
     int SetRestartOnFailure(const std::string& name);
     int ServiceExists(const std::string& name);
     // Executable path, lower-cased, without quotes and arguments; empty on failure.

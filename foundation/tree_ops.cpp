@@ -91,21 +91,21 @@ int COrmFile::RenamePath(const std::string& oldPath, const std::string& newPath)
 }
 
 int COrmFile::ReplaceFile(const std::string& source, const std::string& target) {
-    // 1. Nothing to put in place.
+    // Nothing to put in place.
     if (!FileExistsReal(source)) return 0;
-    // 2. No old file: a plain copy.
+    // No old file: a plain copy.
     if (!FileExistsReal(target) && CopyFileBytes(source, target)) return 1;
-    // 3. An old leftover goes first.
+    // An old leftover goes first.
     const std::string old = target + ".del";
     if (FileExistsReal(old)) {
         DeleteFileForce(old);
         ::Sleep(kReplaceSettleMs);
     }
-    // 4. A leftover that is itself still in use moves to a name of its own.
+    // A leftover that is itself still in use moves to a name of its own.
     if (FileExistsReal(old)) RenamePath(old, target + "." + NowSecondsText() + ".del");
-    // 5. A running program can be moved although it cannot be overwritten.
+    // A running program can be moved although it cannot be overwritten.
     RenamePath(target, old);
     ::Sleep(kReplaceSettleMs);
-    // 6. The new bytes.
+    // The new bytes.
     return (CopyFileBytes(source, target) && FileExistsReal(target)) ? 1 : 0;
 }

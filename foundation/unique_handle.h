@@ -97,6 +97,17 @@ using UniqueBrush = UniqueHandle<GdiTraits<HBRUSH>>;
 using UniqueBitmap = UniqueHandle<GdiTraits<HBITMAP>>;
 using UniquePen = UniqueHandle<GdiTraits<HPEN>>;
 
+// Memory that the system allocated for the caller to free with LocalFree (access
+// lists, security descriptors), kept in the pointer type it was handed out as.
+template <typename T>
+struct LocalMemoryTraits {
+    using pointer = T;
+    static T Invalid() noexcept { return nullptr; }
+    static void Close(T p) noexcept { ::LocalFree(p); }
+};
+template <typename T>
+using UniqueLocal = UniqueHandle<LocalMemoryTraits<T>>;
+
 // Runs a callable when the scope ends, for the odd one-off clean-up.
 template <typename F>
 class ScopeExit {

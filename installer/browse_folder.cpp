@@ -30,13 +30,13 @@ int CBrowseFolder::Browse(const std::string& startPath, HWND owner) {
     // thread that runs COM in the other mode gets the older style, which works there.
     ComInit com(COINIT_APARTMENTTHREADED);
     const UINT flags = com.Succeeded() ? kBrowseFlags : kBrowseFlagsWithoutApartment;
-    // 1. The shell's allocator frees the chosen item.
+    // The shell's allocator frees the chosen item.
     ComPtr<IMalloc> allocator;
     if (FAILED(::SHGetMalloc(allocator.Put()))) return -1;
-    // 2. The start folder.
+    // The start folder.
     if (PathExistsReal(startPath, true) && startPath.size() < kPathBufferSize)
         std::memcpy(m_pszPath.get(), startPath.c_str(), startPath.size() + 1);
-    // 3. The dialog.
+    // The chooser itself, modal to the owner.
     const std::string title = ToGbk(L"请选择文件夹:");
     BROWSEINFOA info{};
     info.hwndOwner = owner;
@@ -47,7 +47,7 @@ int CBrowseFolder::Browse(const std::string& startPath, HWND owner) {
     info.lpfn = &CBrowseFolder::BrowseCallback;
     info.lParam = reinterpret_cast<LPARAM>(m_pszPath.get());
     LPITEMIDLIST chosen = shellBrowse(&info);
-    // 4. The chosen folder's path; a virtual folder leaves the buffer as it was.
+    // The chosen folder's path; a virtual folder leaves the buffer as it was.
     if (!chosen) return 0;
     ::SHGetPathFromIDListA(chosen, m_pszPath.get());
     allocator->Free(chosen);

@@ -34,7 +34,7 @@ void CDialogMsg::SetMessage(int kind, bool showCancel, const std::wstring& title
 
 BOOL CDialogMsg::OnInitDialog() {
     CDialogEx::OnInitDialog();
-    // 1. The kind's picture, the title and the text in their fonts.
+    // The kind's picture, the title and the text in their fonts.
     kindBitmap_ = LoadBitmapResource(KindBitmapId(kind_));
     ::SendMessageW(GetDlgItem(IDC_KIND_PICTURE), STM_SETIMAGE, IMAGE_BITMAP,
                    reinterpret_cast<LPARAM>(kindBitmap_.get()));
@@ -42,7 +42,7 @@ BOOL CDialogMsg::OnInitDialog() {
     ::SetWindowTextW(GetDlgItem(IDC_MESSAGE_TEXT), text_.c_str());
     ::SendMessageW(GetDlgItem(IDC_TITLE), WM_SETFONT, reinterpret_cast<WPARAM>(TitleFont.get()), TRUE);
     ::SendMessageW(GetDlgItem(IDC_MESSAGE_TEXT), WM_SETFONT, reinterpret_cast<WPARAM>(BodyFont.get()), TRUE);
-    // 2. The buttons: icons only, Cancel when asked for.
+    // The buttons: icons only, Cancel when asked for.
     okButton_.SubclassDlgItem(IDOK, m_hWnd);
     cancelButton_.SubclassDlgItem(IDCANCEL, m_hWnd);
     struct Face {
@@ -53,7 +53,7 @@ BOOL CDialogMsg::OnInitDialog() {
     for (const Face& face : faces)
         face.button->ShowIconOnly(LoadIconResource(face.icon, kButtonIconWidth, kButtonIconHeight), face.tip);
     ::ShowWindow(GetDlgItem(IDCANCEL), showCancel_ ? SW_SHOW : SW_HIDE);
-    // 3. Above everything else; shown by the modal loop once its face is ready, so
+    // Above everything else; shown by the modal loop once its face is ready, so
     // the transparent buttons copy a painted background.
     ::SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     return TRUE;

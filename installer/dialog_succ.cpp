@@ -82,13 +82,13 @@ void CDialogSucc::OpenPanel() {
 
 void CDialogSucc::CopyAddress() {
     const std::string title = ProductName();
-    // 1. Nothing to copy ends the dialog.
+    // Nothing to copy ends the dialog.
     if (publicAddress_.empty()) {
         ShowSetupMessage(m_hWnd, CDialogMsg::kInformation, false, title, ToGbk(L"网址获取出错"));
         EndDialog(IDOK);
         return;
     }
-    // 2. The public address as ANSI text.
+    // The public address as ANSI text.
     if (CopyToClipboard(publicAddress_))
         ShowSetupMessage(m_hWnd, CDialogMsg::kInformation, false, title,
                          ToGbk(L"复制成功，请在本地浏览器访问！\r\n建议使用：Chrome、FireFox、Microsoft Edge、360安全浏览器"));

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr LONG kPanelPortNumber = 6689;
 constexpr LONG kAllProfiles = 0x7FFFFFFF;
 constexpr DWORD kAfterFallbackMs = 200;
 
@@ -31,7 +30,7 @@ private:
 
 std::wstring RuleNameWide() { return std::wstring(kProductNameWide) + L"面板端口"; }
 
-// The current profile lists port 6689 over TCP among its open ports, enabled.
+// The current profile lists the panel port over TCP among its open ports, enabled.
 bool PortIsOpen() {
     ComPtr<INetFwMgr> manager;
     if (FAILED(::CoCreateInstance(__uuidof(NetFwMgr), nullptr, CLSCTX_INPROC_SERVER, __uuidof(INetFwMgr),
@@ -63,7 +62,7 @@ bool AddRule() {
         FAILED(::CoCreateInstance(__uuidof(NetFwRule), nullptr, CLSCTX_INPROC_SERVER, __uuidof(INetFwRule),
                                   rule.PutVoid())))
         return false;
-    Bstr name(RuleNameWide()), port(L"6689");
+    Bstr name(RuleNameWide()), port(GbkToWide(kPanelPort));
     rule->put_Name(name.get());
     rule->put_Protocol(NET_FW_IP_PROTOCOL_TCP);
     rule->put_LocalPorts(port.get());

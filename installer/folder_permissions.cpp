@@ -88,7 +88,8 @@ ACCESS_MASK PermissionMask(const std::string& word) {
     return 0;
 }
 
-PACL BuildPermissionAcl(const std::string& name, ACCESS_MASK mask, PACL current, bool replace, DWORD* error) {
+UniqueLocal<PACL> BuildPermissionAcl(const std::string& name, ACCESS_MASK mask, PACL current, bool replace,
+                                     DWORD* error) {
     std::vector<char> trustee(name.begin(), name.end());
     trustee.push_back('\0');
     EXPLICIT_ACCESS_A access{};
@@ -98,15 +99,16 @@ PACL BuildPermissionAcl(const std::string& name, ACCESS_MASK mask, PACL current,
     access.Trustee.TrusteeForm = TRUSTEE_IS_NAME;
     access.Trustee.TrusteeType = TRUSTEE_IS_UNKNOWN;
     access.Trustee.ptstrName = trustee.data();
-    PACL acl = nullptr;
-    const DWORD result = ::SetEntriesInAclA(1, &access, replace ? nullptr : current, &acl);
+    UniqueLocal<PACL> acl;
+    const DWORD result = ::SetEntriesInAclA(1, &access, replace ? nullptr : current, acl.put());
     if (error) *error = result;
-    return result == ERROR_SUCCESS ? acl : nullptr;
+    if (result != ERROR_SUCCESS) acl.reset();
+    return acl;
 }
 
 std::string SetPathPermission(const std::string& name, PermissionContext& context, const std::string& path,
                               const std::string& word, bool replace) {
-    // 1. to 4. The inputs.
+    // The inputs.
     if (name.empty() || path.empty() || word.empty()) return ToGbk(L"设置文件（夹）权限时传入的值不能为空");
     const ACCESS_MASK mask = PermissionMask(word);
     if (!mask) return ToGbk(L"无效的权限信息：") + word;
@@ -119,26 +121,24 @@ std::string SetPathPermission(const std::string& name, PermissionContext& contex
         return ToGbk(L"无效的用户名：") + name;
     if (!PathExistsReal(path, false)) return ToGbk(L"路径名无效：") + path;
 
-    // 5. The current list.
+    // The current list.
     RedirectionOff redirection;
-    context.ReleaseDescriptor();
-    PACL current = nullptr;
+    PACL current = nullptr;  // points into the descriptor
     DWORD status = ::GetNamedSecurityInfoA(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
-                                           nullptr, &current, nullptr, &context.descriptor);
+                                           nullptr, &current, nullptr, context.descriptor.put());
     if (status != ERROR_SUCCESS)
         return "GetNamedSecurityInfo" + ToGbk(L"：") + path + ToGbk(L"，错误号：") + IntText(static_cast<int>(status));
 
-    // 6. and 7. The new list.
-    PACL acl = BuildPermissionAcl(name, mask, current, replace, &status);
+    // The new list.
+    const UniqueLocal<PACL> acl = BuildPermissionAcl(name, mask, current, replace, &status);
     if (!acl) return "SetEntriesInAcl" + ToGbk(L"失败：") + IntText(static_cast<int>(status));
-    ScopeExit freeAcl([acl] { ::LocalFree(acl); });
 
-    // 8. Written as a protected list: nothing is inherited from the parent any more.
+    // Written as a protected list: nothing is inherited from the parent any more.
     const SECURITY_INFORMATION what = DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION;
-    if (g_writeObserver) g_writeObserver(path, acl, what);
+    if (g_writeObserver) g_writeObserver(path, acl.get(), what);
     std::vector<char> target(path.begin(), path.end());
     target.push_back('\0');
-    status = ::SetNamedSecurityInfoA(target.data(), SE_FILE_OBJECT, what, nullptr, nullptr, acl, nullptr);
+    status = ::SetNamedSecurityInfoA(target.data(), SE_FILE_OBJECT, what, nullptr, nullptr, acl.get(), nullptr);
     if (status != ERROR_SUCCESS)
         return "SetNamedSecutiryInfo" + ToGbk(L"失败：") + path + ToGbk(L"，错误号：") +
                IntText(static_cast<int>(status));

@@ -5,33 +5,23 @@
 #include <string>
 #include <vector>
 
+#include "foundation/unique_handle.h"
+
 // One per installation run: the local accounts and groups that names are checked
 // against, and the security descriptor of the last call.
-class PermissionContext {
-public:
-    PermissionContext() = default;
-    ~PermissionContext() { ReleaseDescriptor(); }
-    PermissionContext(const PermissionContext&) = delete;
-    PermissionContext& operator=(const PermissionContext&) = delete;
-
+struct PermissionContext {
     std::vector<std::string> users;   // read anew at every call
     std::vector<std::string> groups;  // read once, plus "SYSTEM" and "Everyone"
     bool groupsRead = false;
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-
-    void ReleaseDescriptor() {
-        if (descriptor) ::LocalFree(descriptor);
-        descriptor = nullptr;
-    }
+    UniqueLocal<PSECURITY_DESCRIPTOR> descriptor;
 };
 
 // The access mask of a permission word ("r", "rw", "all", ...); 0 for an unknown word.
 ACCESS_MASK PermissionMask(const std::string& word);
 
 // The access list that SetPathPermission writes: the one entry alone (replace) or
-// merged into current. The caller frees the result with LocalFree; null on failure
-// with the error in *error.
-PACL BuildPermissionAcl(const std::string& name, ACCESS_MASK mask, PACL current, bool replace, DWORD* error);
+// merged into current; empty on failure with the error in *error.
+UniqueLocal<PACL> BuildPermissionAcl(const std::string& name, ACCESS_MASK mask, PACL current, bool replace, DWORD* error);
 
 // Empty text on success, else a message for the user. Writes a protected list, so
 // nothing is inherited from the parent folder any more.

@@ -7,11 +7,6 @@
 #include "installer/install_mode.h"
 #include "installer/install_pending.h"
 
-namespace {
-constexpr std::size_t kProductFolderDigits = 4;
-constexpr char kProductTag[] = "ormvex";
-}  // namespace
-
 std::string PathRefusal(const std::string& path) {
     const std::string again = ToGbk(L"，请重新选择。");
     if (HasDoubleByteText(path)) return ToGbk(L"暂不用支持安装到中文路径：") + path + again;
@@ -23,7 +18,7 @@ std::string PathRefusal(const std::string& path) {
 
 std::string WithProductFolder(const std::string& path) {
     if (path.find(kProductTag) != std::string::npos) return path;
-    std::string result = path + "\\" + kProductTag + RandomText(kProductFolderDigits, true) + "\\";
+    std::string result = path + "\\" + NewProductFolderName() + "\\";
     ReplaceAll("\\\\", result, "\\");
     return result;
 }
@@ -38,7 +33,8 @@ bool EngineProgramThere(const std::string& path) {
     // The replacement moves the old program aside and then copies the new one in; a
     // run ended between the two is still an installation with a configuration, and
     // treating it as new would set the engine up afresh.
-    return FileExistsReal(FileInFolder(path, "ormvex.exe")) || FileExistsReal(FileInFolder(path, "ormvex.exe.del"));
+    return FileExistsReal(FileInFolder(path, kEngineProgramFile)) ||
+           FileExistsReal(FileInFolder(path, std::string(kEngineProgramFile) + ".del"));
 }
 
 EarlierInstallation ExamineEarlierInstallation() {

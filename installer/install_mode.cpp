@@ -6,10 +6,10 @@
 
 #include "foundation/files.h"
 #include "foundation/ini_reader.h"
+#include "foundation/product.h"
 #include "foundation/text.h"
 
 namespace {
-constexpr char kRecordSection[] = "ormvex";
 constexpr char kUpdateWord[] = "update";
 // The probe file is written and then looked for; a drive that is slow to show it
 // counts as unusable.
@@ -21,7 +21,7 @@ constexpr std::size_t kProductFolderDigits = 4;
 std::string InstallRecordPath() {
     std::string windows = WindowsFolder();
     if (!windows.empty() && windows.back() != '\\') windows += '\\';
-    return windows + "ormvex" + ".db";
+    return windows + kProductTag + ".db";
 }
 
 std::string RecordedInstallFolder() {
@@ -29,7 +29,7 @@ std::string RecordedInstallFolder() {
     if (!FileExistsReal(record)) return std::string();
     CIniReader ini;
     ini.SetFile(record);
-    std::string folder = ini.ReadString("apppath", kRecordSection);
+    std::string folder = ini.ReadString("apppath", kProductTag);
     if (!folder.empty() && folder.back() != '\\') folder += '\\';
     return folder;
 }
@@ -37,8 +37,8 @@ std::string RecordedInstallFolder() {
 void WriteInstallRecord(const std::string& appPath) {
     CIniReader ini;
     ini.SetFile(InstallRecordPath());
-    ini.WriteString(appPath, "apppath", kRecordSection);
-    ini.WriteString(NowStampText(), "settime", kRecordSection);
+    ini.WriteString(appPath, "apppath", kProductTag);
+    ini.WriteString(NowStampText(), "settime", kProductTag);
 }
 
 bool IsUpdateCommandLine(const std::string& commandLine) {
@@ -49,12 +49,13 @@ bool IsUpdateCommandLine(const std::string& commandLine) {
 }
 
 std::string InstallPathOnDrive(char drive) {
-    return std::string(1, drive) + ":\\" + ORMVEX_MAKER_FOLDER + "\\" + "ormvex" +
-           RandomText(kProductFolderDigits, true) + "\\";
+    return std::string(1, drive) + ":\\" + ORMVEX_MAKER_FOLDER + "\\" + NewProductFolderName() + "\\";
 }
 
+std::string NewProductFolderName() { return kProductTag + RandomText(kProductFolderDigits, true); }
+
 std::string DefaultInstallPath() {
-    // 1. Drive D when a file can be written there, else the Windows drive.
+    // Drive D when a file can be written there, else the Windows drive.
     const std::string probe = "D:\\test" + RandomText(kProbeNameLength, false) + ".txt";
     WriteTextFile(probe, false, false, "ormips");
     ::Sleep(kDriveProbeSettleMs);
@@ -63,6 +64,6 @@ std::string DefaultInstallPath() {
         DeleteFileForce(probe);
         drive = 'D';
     }
-    // 2. The maker's folder and the product folder.
+    // The maker's folder and the product folder.
     return InstallPathOnDrive(drive);
 }

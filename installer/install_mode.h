@@ -17,3 +17,5 @@ bool IsUpdateCommandLine(const std::string& commandLine);
 // "ormvex" with four random digits.
 std::string DefaultInstallPath();
 std::string InstallPathOnDrive(char drive);
+// "ormvex" with four random digits, the folder that a new installation gets.
+std::string NewProductFolderName();

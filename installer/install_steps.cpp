@@ -25,7 +25,6 @@ constexpr DWORD kBeforeAddressQueryMs = 400;
 constexpr DWORD kBeforeServiceStartsMs = 200;
 constexpr DWORD kBeforeSecondStartsMs = 1000;
 constexpr DWORD kBetweenServiceStartsMs = 100;
-constexpr char kLocalAddressBase[] = "http://localhost:6689/";
 
 void ShellOpen(const std::string& program, const char* parameters, int show) {
     ::ShellExecuteA(nullptr, "open", program.c_str(), parameters, nullptr, show);
@@ -43,11 +42,11 @@ bool DoInstall(const InstallInputs& inputs, const InstallUi& ui, InstallAddresse
     CServiceCtrl services;
     CHardware hardware;
 
-    // 1. The folder, ending in a backslash.
+    // The folder, ending in a backslash.
     std::string d = CStringUtil().WideToMulti(inputs.pathField);
     if (d.empty() || d.back() != '\\') d += '\\';
 
-    // 2. A folder made here belongs to the administrators and the system alone; an
+    // A folder made here belongs to the administrators and the system alone; an
     // existing one keeps its permissions.
     if (!PathExistsReal(d, true)) {
         CreateFolderPath(d);
@@ -55,14 +54,14 @@ bool DoInstall(const InstallInputs& inputs, const InstallUi& ui, InstallAddresse
         SetPathPermission(AdministratorsGroupName(), permissions, d, "all", true);
         SetPathPermission("SYSTEM", permissions, d, "all", false);
     }
-    // 3. The log folder.
+    // The log folder.
     if (!PathExistsReal(d + "log\\", true)) CreateFolderPath(d + "log\\");
 
     // A new installation stays one until it has once succeeded, even when a failed
     // run leaves the engine's program in the folder.
     if (!inputs.upgrade) MarkNewInstallationPending(d);
 
-    // 4. The payload. A placement that left a program file old or missing is a failed
+    // The payload. A placement that left a program file old or missing is a failed
     // run, not a finished one: the log and the user learn why, and running the
     // installer again repairs it.
     PlacementRequest placement;
@@ -74,8 +73,8 @@ bool DoInstall(const InstallInputs& inputs, const InstallUi& ui, InstallAddresse
     placement.failureReason = failureReason;
     if (UnpackAndPlacePayload(placement) != PlacementResult::Placed) return false;
 
-    // 5. A new installation: the engine sets itself up under a new entry path.
-    const std::string engine = d + "ormvex.exe";
+    // A new installation: the engine sets itself up under a new entry path.
+    const std::string engine = d + kEngineProgramFile;
     std::string entryPath;
     if (!inputs.upgrade && FileExistsReal(engine)) {
         entryPath = RandomText8();
@@ -84,24 +83,24 @@ bool DoInstall(const InstallInputs& inputs, const InstallUi& ui, InstallAddresse
         WriteUninstallEntry(d);
     }
 
-    // 6. Each program registers its own service.
+    // Each program registers its own service.
     ShellOpen(engine, "/i", SW_HIDE);
-    ShellOpen(d + "ormvexd.exe", "/i", SW_HIDE);
+    ShellOpen(d + kWatchdogProgramFile, "/i", SW_HIDE);
     ::Sleep(kAfterServiceRegistrationMs);
 
-    // 7. Restart on failure.
+    // The service control manager restarts either service after a failure.
     services.SetRestartOnFailure(kEngineServiceName);
     services.SetRestartOnFailure(kWatchdogServiceName);
 
-    // 8. Shortcuts, on a new installation when asked for.
-    const std::string panel = d + "OrmVexPanel.exe";
+    // Shortcuts, on a new installation when asked for.
+    const std::string panel = d + kPanelProgramFile;
     if (!entryPath.empty() && inputs.desktopLink) {
-        addresses.local = kLocalAddressBase + entryPath;
+        addresses.local = std::string("http://localhost:") + kPanelPort + "/" + entryPath;
         hardware.CreateDesktopShortcut(panel, panel, ProductName());
         hardware.CreateStartMenuShortcuts(d, addresses.local, ProductName());
     }
 
-    // 9. Otherwise the engine knows its address.
+    // Otherwise the engine knows its address.
     if (!inputs.unattended && addresses.local.empty()) {
         ::Sleep(kBeforeAddressQueryMs);
         addresses.local = TextBetween(RunEngineQuery("getentrylocalurl", d), "<entry>", "</entry>");
@@ -110,39 +109,38 @@ bool DoInstall(const InstallInputs& inputs, const InstallUi& ui, InstallAddresse
         if (!IsLocalHttpAddress(addresses.local)) addresses.local.clear();
     }
 
-    // 10. The address reachable from other machines.
+    // The address reachable from other machines.
     if (!addresses.local.empty()) addresses.publicAddress = LookupPublicAddress(addresses.local);
 
-    // 11. Autostart.
+    // The panel starts with every logon.
     hardware.RefreshTrayArea();
     hardware.SetAutorun(panel, kAutorunValueName, AutorunFlavour::Installer);
 
-    // 12. The panel and the firewall rule, when someone is watching.
+    // The panel and the firewall rule, when someone is watching.
     if (!inputs.unattended) {
         ShellOpen(panel, "autorun", SW_SHOWNA);
         OpenPanelPortInFirewall();
     }
 
-    // 13. and 14. The services.
+    // Both services start.
     ::Sleep(kBeforeServiceStartsMs);
     const std::string resultLine = InstallResultLine(inputs.upgrade);
-    services.StartOrStop(kEngineServiceName, true, std::string(), false);
-    services.StartOrStop(kWatchdogServiceName, true, std::string(), false);
+    services.Start(kEngineServiceName);
+    services.Start(kWatchdogServiceName);
 
     // The installation has succeeded once: from now on the folder is upgraded.
     if (!inputs.upgrade) ClearNewInstallationPending(d);
 
-    // 15. The end: a log line, or the success dialog.
+    // The end: a log line, or the success dialog.
     if (inputs.unattended) {
         WriteUpdateLog(resultLine, updateLog);
     } else {
         ::Sleep(kBeforeSecondStartsMs);
-        services.StartOrStop(kWatchdogServiceName, true, std::string(), false);
+        services.Start(kWatchdogServiceName);
         ::Sleep(kBetweenServiceStartsMs);
-        services.StartOrStop(kEngineServiceName, true, std::string(), false);
+        services.Start(kEngineServiceName);
         if (ui.hideSetupWindow) ui.hideSetupWindow();
         if (ui.runSuccessDialog) ui.runSuccessDialog(addresses.local, addresses.publicAddress);
     }
-    // 16.
     return true;
 }

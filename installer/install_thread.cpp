@@ -6,7 +6,6 @@
 #include "foundation/text.h"
 
 namespace {
-constexpr int kRunning = 1, kFailed = 2, kSucceeded = 3;
 
 InstallUi WorkerUi(HWND setupDialog, CInstallRun& run) {
     InstallUi ui;
@@ -26,21 +25,19 @@ InstallUi WorkerUi(HWND setupDialog, CInstallRun& run) {
 DWORD WINAPI InstallThreadProc(LPVOID argument) {
     std::unique_ptr<std::shared_ptr<CInstallRun>> held(static_cast<std::shared_ptr<CInstallRun>*>(argument));
     CInstallRun& run = **held;
-    run.m_bBusy = 1;
-    run.m_nState = kRunning;
+    run.m_bBusy = true;
+    run.m_nState = InstallState::Running;
     InstallAddresses addresses;
     const bool done = DoInstall(run.inputs, WorkerUi(run.setupDialog, run), addresses, &run.failureReason);
-    run.m_nState = done ? kSucceeded : kFailed;
-    run.m_bBusy = 0;
+    run.m_nState = done ? InstallState::Succeeded : InstallState::Failed;
+    run.m_bBusy = false;
     return 0;
 }
 
 bool StartInstallThread(const std::shared_ptr<CInstallRun>& run) {
-    auto* argument = new std::shared_ptr<CInstallRun>(run);
-    UniqueHandleKernel thread(::CreateThread(nullptr, 0, &InstallThreadProc, argument, 0, nullptr));
-    if (!thread) {
-        delete argument;
-        return false;
-    }
+    auto argument = std::make_unique<std::shared_ptr<CInstallRun>>(run);
+    const UniqueHandleKernel thread(::CreateThread(nullptr, 0, &InstallThreadProc, argument.get(), 0, nullptr));
+    if (!thread) return false;
+    argument.release();  // the thread has started and owns its copy of the run now
     return true;
 }

@@ -13,13 +13,18 @@
 // Posted to the setup dialog by the worker; the dialog then hides itself by timer 2.
 constexpr UINT kHideSetupMessage = WM_APP + 1;
 
+// Where a run stands, as the setup dialog's timer sees it.
+enum class InstallState { NotStarted = 0, Running = 1, Failed = 2, Succeeded = 3 };
+
 struct CInstallRun {
     InstallInputs inputs;
     HWND setupDialog = nullptr;
-    std::atomic<int> m_nState{0};  // 1 running, 2 failed, 3 succeeded
-    std::atomic<int> m_bBusy{0};   // 1 while the worker runs
-    // Written by the worker before it sets m_nState to 2, read by the dialog after it
-    // saw that: why the run failed, and whether a box of the run showed it already.
+    // Written by the worker (and by the dialog before the worker starts), read by the
+    // dialog's timer.
+    std::atomic<InstallState> m_nState{InstallState::NotStarted};
+    std::atomic<bool> m_bBusy{false};  // true while the worker runs
+    // Written by the worker before it sets m_nState to Failed, read by the dialog after
+    // it saw that: why the run failed, and whether a box of the run showed it already.
     std::string failureReason;
     std::atomic<bool> errorShown{false};
 };

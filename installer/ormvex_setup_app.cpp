@@ -14,14 +14,14 @@ COrmVexSetupApp theApp;
 }  // namespace
 
 BOOL COrmVexSetupApp::InitInstance() {
-    // 1. Common controls.
+    // Common controls.
     INITCOMMONCONTROLSEX controls{sizeof controls, kCommonControlClasses};
     ::InitCommonControlsEx(&controls);
-    // 2. and 3. The framework here needs no shell manager, ActiveX hosting or
+    // The framework here needs no shell manager, ActiveX hosting or
     // application key: the installer keeps nothing in the registry of its own.
-    // 4. Fonts from the primary screen's width.
+    // Fonts from the primary screen's width.
     CreateSetupFonts(::GetSystemMetrics(SM_CXSCREEN));
-    // 5. The setup window; the process ends with it.
+    // The setup window; the process ends with it.
     {
         COrmVexSetupDlg dialog;
         dialog.DoModal();

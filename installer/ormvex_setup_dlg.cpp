@@ -22,16 +22,15 @@ constexpr int kChooseIconWidth = 79, kChooseIconHeight = 34;
 constexpr int kPathInset = 2;
 constexpr UINT_PTR kSuperviseTimer = 1, kHideTimer = 2;
 constexpr UINT kSuperviseMs = 500, kHideMs = 50;
-constexpr int kRunning = 1, kFailed = 2, kSucceeded = 3;
 constexpr COLORREF kGreyText = RGB(100, 100, 100);
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr char kUpdateNotice[] = "<cmd>setinfo</cmd><update>1</update>";
-const int kInputControls[] = {IDC_EDIT_PATH, IDC_BUTTON_CHOOSE, IDOK, IDCANCEL};
+constexpr int kInputControls[] = {IDC_EDIT_PATH, IDC_BUTTON_CHOOSE, IDOK, IDCANCEL};
 }  // namespace
 
 COrmVexSetupDlg::COrmVexSetupDlg() : CDialogEx(IDD_ORMVEXSETUP_DIALOG), whiteBrush_(::CreateSolidBrush(kWhite)) {
-    m_hIcon = ::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME));
+    icon_ = ::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME));
 }
 COrmVexSetupDlg::~COrmVexSetupDlg() = default;
 
@@ -50,8 +49,8 @@ BOOL COrmVexSetupDlg::OnInitDialog() {
     ::SetWindowTextW(GetDlgItem(IDC_VERSION), GbkToWide(kProductVersion).c_str());
     background_ = LoadBitmapResource(IDB_SETUP_BACKGROUND);
     backgroundBrush_.reset(::CreatePatternBrush(background_.get()));
-    SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
-    SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
+    SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
+    SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
     RECT r = GetWindowRect();
     ::MoveWindow(m_hWnd, r.left, r.top, kWindowWidth, kWindowHeight, TRUE);
     DressControls();
@@ -94,10 +93,10 @@ void COrmVexSetupDlg::DressControls() {
 }
 
 void COrmVexSetupDlg::SelectMode() {
-    // 1. The recorded folder.
+    // The recorded folder.
     m_strInstallDir = RecordedInstallFolder();
     m_strPath = GbkToWide(m_strInstallDir);
-    // 2. An installation that is still there fixes the path.
+    // An installation that is still there fixes the path.
     const bool recordedThere = !m_strInstallDir.empty() && PathExistsReal(m_strInstallDir, true);
     if (recordedThere) {
         ::SendMessageW(GetDlgItem(IDC_EDIT_PATH), EM_SETREADONLY, TRUE, 0);
@@ -105,19 +104,19 @@ void COrmVexSetupDlg::SelectMode() {
     }
     UpdateData(false);
     if (recordedThere) {
-        // 3. The command word.
+        // The command word.
         if (IsUpdateCommandLine(::GetCommandLineA())) {
             UpdateData(false);
             m_bUnattended = 1;
             m_bExisting = 1;
         }
     } else {
-        // 4. A new installation.
+        // A new installation.
         m_strInstallDir = DefaultInstallPath();
         m_strPath = GbkToWide(m_strInstallDir);
         UpdateData(false);
     }
-    // 5. Unattended: straight on, as if the button had been pressed.
+    // Unattended: straight on, as if the button had been pressed.
     if (m_bUnattended) {
         WriteUpdateLog(ToGbk(L"启动在线升级"), m_strInstallDir + "log\\update.log");
         StartInstall();
@@ -130,22 +129,22 @@ INT_PTR COrmVexSetupDlg::Tell(int kind, bool showCancel, const std::string& text
 }
 
 void COrmVexSetupDlg::StartInstall() {
-    // 1. Inputs locked while the checks run.
+    // Inputs locked while the checks run.
     EnableInputs(false);
     UpdateData(true);
-    // 2. The agreement.
+    // The agreement.
     if (!m_bAgree && !m_bUnattended) {
         Tell(CDialogMsg::kWarning, false, ToGbk(L"请先勾选“我已阅读并同意使用许可协议”"));
         return Abort();
     }
-    // 3. The path itself; unattended runs drop it silently.
+    // The path itself; unattended runs drop it silently.
     std::string path = CStringUtil().WideToMulti(m_strPath);
     const std::string refusal = PathRefusal(path);
     if (!refusal.empty()) {
         Tell(CDialogMsg::kWarning, false, refusal);
         return Abort();
     }
-    // 4. A path of the user's gets the product folder.
+    // A path of the user's gets the product folder.
     if (!m_bExisting) {
         const std::string withFolder = WithProductFolder(path);
         if (withFolder != path) {
@@ -155,7 +154,7 @@ void COrmVexSetupDlg::StartInstall() {
             UpdateData(false);
         }
     }
-    // 5. An earlier installation and its version.
+    // An earlier installation and its version.
     bool upgrade = false, confirmed = false;
     const EarlierInstallation earlier = ExamineEarlierInstallation();
     if (earlier.recordFound) {
@@ -173,21 +172,21 @@ void COrmVexSetupDlg::StartInstall() {
             confirmed = true;
         }
     }
-    // 6. The single-host product lives elsewhere.
+    // The single-host product lives elsewhere.
     if (FileExistsReal(FileInFolder(path, "ormips.exe"))) {
         Tell(CDialogMsg::kError, false, SingleHostRefusal());
         return Abort();
     }
-    // 7. The confirmation.
+    // The confirmation.
     if (!confirmed) {
         const bool engineThere = EngineProgramThere(path);
         // A new installation that failed half-way stays new until it once succeeds.
         if (engineThere && !IsNewInstallationPending(path)) upgrade = true;
         if (Tell(CDialogMsg::kQuestion, true, InstallQuestion(path, engineThere)) != IDOK) return Abort();
     }
-    // 8. The status line.
+    // The status line says which of the two it is.
     SetStatus(upgrade ? L"正在升级..." : L"正在安装...");
-    // 9. A running engine hears that an upgrade follows; its answer does not matter.
+    // A running engine hears that an upgrade follows; its answer does not matter.
     // The answer file lies below the folder, so the folder ends with a backslash even
     // when the user typed none.
     if (IsEngineReachable()) {
@@ -195,17 +194,17 @@ void COrmVexSetupDlg::StartInstall() {
         const std::string folder = path.empty() || path.back() == '\\' ? path : path + "\\";
         CEngineChannel().ExchangeWithEngine(kUpdateNotice, folder, answer);
     }
-    // 10. The worker.
+    // The worker installs; the supervision timer watches it from here on.
     m_bExisting = upgrade ? 1 : 0;
-    m_run = std::make_shared<CInstallRun>();
-    m_run->inputs.pathField = m_strPath;
-    m_run->inputs.upgrade = upgrade;
-    m_run->inputs.desktopLink = m_bDesktopLink != 0;
-    m_run->inputs.unattended = m_bUnattended != 0;
-    m_run->inputs.logFolder = m_strInstallDir;
-    m_run->setupDialog = m_hWnd;
-    m_run->m_nState = kRunning;
-    if (!StartInstallThread(m_run)) m_run->m_nState = kFailed;
+    run_ = std::make_shared<CInstallRun>();
+    run_->inputs.pathField = m_strPath;
+    run_->inputs.upgrade = upgrade;
+    run_->inputs.desktopLink = m_bDesktopLink != 0;
+    run_->inputs.unattended = m_bUnattended != 0;
+    run_->inputs.logFolder = m_strInstallDir;
+    run_->setupDialog = m_hWnd;
+    run_->m_nState = InstallState::Running;
+    if (!StartInstallThread(run_)) run_->m_nState = InstallState::Failed;
     ::SetTimer(m_hWnd, kSuperviseTimer, kSuperviseMs, nullptr);
     ::SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
 }
@@ -241,28 +240,28 @@ void COrmVexSetupDlg::OnTimer(UINT_PTR id) {
 }
 
 void COrmVexSetupDlg::SuperviseWorker() {
-    const int state = State();
-    if (state == kSucceeded) {
+    const InstallState state = State();
+    if (state == InstallState::Succeeded) {
         SetStatus(L"执行成功！");
         UpdateData(true);
         ::KillTimer(m_hWnd, kSuperviseTimer);
         WriteInstallRecord(CStringUtil().WideToMulti(m_strPath));
         EndDialog(IDOK);
-    } else if (state == kFailed) {
+    } else if (state == InstallState::Failed) {
         SetStatus(L"执行失败！");
         EnableInputs(true);
         ::KillTimer(m_hWnd, kSuperviseTimer);
         if (m_bUnattended) return EndDialog(IDCANCEL);
         // The reason went to the update log; the user sees it here unless a box of
         // the run has shown it already.
-        if (!m_run->errorShown && !m_run->failureReason.empty())
+        if (!run_->errorShown && !run_->failureReason.empty())
             ShowSetupMessage(m_hWnd, CDialogMsg::kError, false, ToGbk(L"提示"),
-                             ToGbk(L"执行失败：") + m_run->failureReason);
+                             ToGbk(L"执行失败：") + run_->failureReason);
     }
 }
 
 void COrmVexSetupDlg::CloseOrAsk() {
-    if (!Busy()) return EndDialog(IDCANCEL);
+    if (!WorkerRunning()) return EndDialog(IDCANCEL);
     const INT_PTR answer = ShowSetupMessage(m_hWnd, CDialogMsg::kQuestion, true, "Orm",
                                             ToGbk(L"正在执行安装任务，中断安装可能导致问题，确定中断吗？"));
     if (answer == IDOK) EndDialog(IDCANCEL);
@@ -332,10 +331,10 @@ void COrmVexSetupDlg::OnPaint() {
     RECT client = GetClientRect();
     const int x = (client.right - ::GetSystemMetrics(SM_CXICON) + 1) / 2;
     const int y = (client.bottom - ::GetSystemMetrics(SM_CYICON) + 1) / 2;
-    ::DrawIcon(dc.get(), x, y, m_hIcon);
+    ::DrawIcon(dc.get(), x, y, icon_);
 }
 
-HCURSOR COrmVexSetupDlg::OnQueryDragIcon() { return static_cast<HCURSOR>(m_hIcon); }
+HCURSOR COrmVexSetupDlg::OnQueryDragIcon() { return static_cast<HCURSOR>(icon_); }
 
 BOOL COrmVexSetupDlg::OnEraseBkgnd(HDC dc) {
     RECT client = GetClientRect();

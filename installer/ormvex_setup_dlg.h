@@ -25,7 +25,7 @@ public:
 
     // True while the worker of a run is still at work (the user ended the dialog
     // through the interrupt question).
-    bool WorkerRunning() const { return Busy() != 0; }
+    bool WorkerRunning() const { return run_ && run_->m_bBusy.load(); }
 
 protected:
     void DoDataExchange(CDataExchange* exchange) override;
@@ -55,11 +55,10 @@ private:
     // Shows a box unless the run is unattended; the box's answer, IDOK when unattended.
     INT_PTR Tell(int kind, bool showCancel, const std::string& text);
 
-    int State() const { return m_run ? m_run->m_nState.load() : 0; }
-    int Busy() const { return m_run ? m_run->m_bBusy.load() : 0; }
+    InstallState State() const { return run_ ? run_->m_nState.load() : InstallState::NotStarted; }
 
-    std::shared_ptr<CInstallRun> m_run;
-    HICON m_hIcon = nullptr;
+    std::shared_ptr<CInstallRun> run_;
+    HICON icon_ = nullptr;  // a shared resource icon: never destroyed
     UniqueBitmap background_;
     UniqueBrush backgroundBrush_;
     UniqueBrush whiteBrush_;

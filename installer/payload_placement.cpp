@@ -5,6 +5,7 @@
 #include "foundation/files.h"
 #include "foundation/log.h"
 #include "foundation/process.h"
+#include "foundation/product.h"
 #include "foundation/scramble.h"
 #include "foundation/service_ctrl.h"
 #include "foundation/text.h"
@@ -28,10 +29,10 @@ constexpr DWORD kBeforeStagingDeleteMs = 300;
 constexpr DWORD kAfterLeftoverDeleteMs = 100;
 constexpr std::uint64_t kMebibyte = 1024 * 1024;
 
-const char* const kProgramFiles[] = {"ormvex.exe", "ormvexd.exe", "OrmVexPanel.exe", "update.exe"};
-const char* const kKeptWhenPresent[] = {"readme.txt", "sqlite3.dll"};
+constexpr const char* kProgramFiles[] = {kEngineProgramFile, kWatchdogProgramFile, kPanelProgramFile, "update.exe"};
+constexpr const char* kKeptWhenPresent[] = {"readme.txt", "sqlite3.dll"};
 // Placed by their own rules, never by the generic copy, whatever happened to them before.
-const char* const kOwnRules[] = {"http", "config"};
+constexpr const char* kOwnRules[] = {"http", "config"};
 
 bool Rename(const std::string& from, const std::string& to, DWORD flags = 0) {
     RedirectionOff redirection;
@@ -198,8 +199,8 @@ private:
         // The watchdog first, so that it does not start the engine again meanwhile. A
         // service that does not stop in time is named in the log: the upgrade goes on,
         // and its old program may stay loaded.
-        for (const char* service : {"ormvexd", "ormvex"})
-            if (services.StartOrStop(service, false, std::string(), false) == CServiceCtrl::kStopTimedOut)
+        for (const char* service : {kWatchdogServiceName, kEngineServiceName})
+            if (services.Stop(service) == CServiceCtrl::kStopTimedOut)
                 Log(ToGbk(L"停止服务超时，服务仍在运行：") + service);
         // Programs, in place even while they still run.
         bool replaced = true;
@@ -233,9 +234,9 @@ private:
         RunBatchText(staging + "ormup_" + NowSecondsText() + ".bat", batch);
         // Services again, the watchdog first.
         ::Sleep(kBetweenServiceStartsMs);
-        services.StartOrStop("ormvexd", true, std::string(), false);
+        services.Start(kWatchdogServiceName);
         ::Sleep(kBetweenServiceStartsMs);
-        services.StartOrStop("ormvex", true, std::string(), false);
+        services.Start(kEngineServiceName);
         return replaced;
     }
 
@@ -289,7 +290,7 @@ DWORD PlaceProgram(const std::string& staged, const std::string& target) {
     if (Rename(staged, target)) return 0;
     DWORD error = ::GetLastError();
     if (COrmFile().CopyFileBytes(staged, target)) return 0;
-    if (::GetLastError()) error = ::GetLastError();
+    if (const DWORD copyError = ::GetLastError()) error = copyError;
     // The new program could not be put in place: the old one goes back, so that an
     // engine is there whatever happens next.
     DeleteFileForce(target);

@@ -16,7 +16,7 @@ namespace {
 constexpr int kDesignScreenWidth = 1920;
 constexpr int kTitleTenths = 122, kVersionTenths = 114, kBodyTenths = 94;
 constexpr int kTitleNumerator = 184320, kVersionNumerator = 172032, kBodyNumerator = 141312;
-const wchar_t kFontFace[] = L"微软雅黑";
+constexpr wchar_t kFontFace[] = L"微软雅黑";
 
 int Scaled(int width, int designTenths, int numerator) {
     return width <= kDesignScreenWidth ? designTenths : numerator / width;
@@ -32,8 +32,6 @@ void CreateSetupFonts(int screenWidth) {
     VersionFont = CreatePointFont(VersionFontTenths(screenWidth), kFontFace);
     BodyFont = CreatePointFont(BodyFontTenths(screenWidth), kFontFace);
 }
-
-std::wstring ProductNameWide() { return kProductNameWide; }
 
 std::wstring SetupWindowTitle() {
     return ProductNameWide() + L" - V" + std::wstring(kProductVersion, kProductVersion + sizeof kProductVersion - 1);

@@ -17,7 +17,6 @@ void CreateSetupFonts(int screenWidth);
 
 // "Orm·防入侵集群系统 - V1.1.0".
 std::wstring SetupWindowTitle();
-std::wstring ProductNameWide();
 
 // https:// + the maker's site + path, opened in the browser.
 std::string MakerPageAddress(const char* path);

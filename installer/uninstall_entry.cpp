@@ -14,7 +14,7 @@ bool WriteUninstallEntry(const std::string& installDir) {
         return false;
     const std::string uninstall = installDir + "OrmVexPanel.exe uninstall";
     const std::pair<const char*, std::string> values[] = {
-        {"DisplayIcon", installDir + "OrmVexPanel.exe"},
+        {"DisplayIcon", installDir + kPanelProgramFile},
         {"DisplayName", ProductName()},
         {"DisplayVersion", kProductVersion},
         {"Publisher", "Ormtech"},

@@ -38,11 +38,11 @@ bool SetStringValue(HKEY key, const char* name, DWORD type, const std::string& t
                             static_cast<DWORD>(text.size() + 1)) == ERROR_SUCCESS;
 }
 
-UniqueHKey CreateKey(const std::string& path) {
+// Created or opened for writing; empty with the reason in error when that fails.
+UniqueHKey CreateKey(const std::string& path, LONG& error) {
     UniqueHKey key;
-    const LONG error = ::RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                         KEY_SET_VALUE, nullptr, key.put(), nullptr);
-    if (error != ERROR_SUCCESS) ::SetLastError(static_cast<DWORD>(error));
+    error = ::RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE,
+                              nullptr, key.put(), nullptr);
     return key;
 }
 
@@ -72,21 +72,23 @@ bool CNTService::HandleCommandLine(int argc, char** argv) {
         return true;
     }
     if (_stricmp(option, "-i") == 0 || _stricmp(option, "/i") == 0) {
-        if (IsServiceInstalled())
+        if (IsServiceInstalled()) {
             std::printf("%s is already installed\n", ServiceName);
-        else if (InstallService())
+        } else if (DWORD error = ERROR_SUCCESS; InstallService(&error)) {
             std::printf("%s installed\n", ServiceName);
-        else
-            std::printf("%s failed to install. Error %d\n", ServiceName, static_cast<int>(::GetLastError()));
+        } else {
+            std::printf("%s failed to install. Error %d\n", ServiceName, static_cast<int>(error));
+        }
         return true;
     }
     if (_stricmp(option, "-u") == 0 || _stricmp(option, "/u") == 0) {
-        if (!IsServiceInstalled())
+        if (!IsServiceInstalled()) {
             std::printf("%s is not installed\n", ServiceName);
-        else if (RemoveService())
+        } else if (DWORD error = ERROR_SUCCESS; RemoveService(&error)) {
             std::printf("%s removed. (You must delete the file (%s) yourself.)\n", ServiceName, ModulePath().c_str());
-        else
-            std::printf("Could not remove %s. Error %d\n", ServiceName, static_cast<int>(::GetLastError()));
+        } else {
+            std::printf("Could not remove %s. Error %d\n", ServiceName, static_cast<int>(error));
+        }
         return true;
     }
     return false;
@@ -98,60 +100,53 @@ bool CNTService::IsServiceInstalled() {
     return static_cast<bool>(UniqueServiceHandle(::OpenServiceA(manager.get(), ServiceName, SERVICE_QUERY_CONFIG)));
 }
 
-bool CNTService::InstallService() {
-    DWORD error = ERROR_SUCCESS;
-    bool installed = false;
-    {
-        // 1. to 3. The service itself, registered but not started.
-        const std::string path = ModulePath();
-        UniqueServiceHandle manager(::OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
-        UniqueServiceHandle service;
-        if (manager)
-            service.reset(::CreateServiceA(manager.get(), ServiceName, ServiceName, SERVICE_ALL_ACCESS,
-                                           SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START, SERVICE_ERROR_NORMAL,
-                                           CommandLineOf(path).c_str(), nullptr, nullptr, nullptr, nullptr, nullptr));
-        // 4. and 5. The event source; without it the service stays registered anyway.
-        UniqueHKey source = service ? CreateKey(kEventSourcesKey + std::string(ServiceName)) : UniqueHKey();
-        error = ::GetLastError();
-        if (source) {
-            SetStringValue(source.get(), "EventMessageFile", REG_EXPAND_SZ, path);
-            const DWORD types = kTypesSupported;
-            ::RegSetValueExA(source.get(), "TypesSupported", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&types),
-                             sizeof(types));
-            // 6. The services console shows the description; a failure is of no matter.
-            UniqueHKey serviceKey = CreateKey(kServicesKey + std::string(ServiceName));
-            if (serviceKey)
-                SetStringValue(serviceKey.get(), "Description", REG_SZ,
-                               ToGbk(L"Orm·防入侵集群系统守护进程服务，停止后可能导致系统部分功能异常"));
-            // 7.
-            WriteEvent(EVENTLOG_INFORMATION_TYPE, kEventInstalled, ServiceName);
-            installed = true;
-        }
-    }
-    // The caller prints the error of the failed step, after every handle is closed.
-    if (!installed) ::SetLastError(error);
-    return installed;
+bool CNTService::InstallService(DWORD* error) {
+    const auto failed = [error](DWORD code) {
+        if (error) *error = code;
+        return false;
+    };
+    const std::string path = ModulePath();
+    UniqueServiceHandle manager(::OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
+    if (!manager) return failed(::GetLastError());
+    // Registered, not started.
+    UniqueServiceHandle service(::CreateServiceA(manager.get(), ServiceName, ServiceName, SERVICE_ALL_ACCESS,
+                                                 SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START, SERVICE_ERROR_NORMAL,
+                                                 CommandLineOf(path).c_str(), nullptr, nullptr, nullptr, nullptr,
+                                                 nullptr));
+    if (!service) return failed(::GetLastError());
+    // The event source; without it the service stays registered anyway.
+    LONG keyError = ERROR_SUCCESS;
+    UniqueHKey source = CreateKey(kEventSourcesKey + std::string(ServiceName), keyError);
+    if (!source) return failed(static_cast<DWORD>(keyError));
+    SetStringValue(source.get(), "EventMessageFile", REG_EXPAND_SZ, path);
+    const DWORD types = kTypesSupported;
+    ::RegSetValueExA(source.get(), "TypesSupported", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&types),
+                     sizeof(types));
+    // The services console shows the description; a failure is of no matter.
+    UniqueHKey serviceKey = CreateKey(kServicesKey + std::string(ServiceName), keyError);
+    if (serviceKey)
+        SetStringValue(serviceKey.get(), "Description", REG_SZ,
+                       ToGbk(L"Orm·防入侵集群系统守护进程服务，停止后可能导致系统部分功能异常"));
+    WriteEvent(EVENTLOG_INFORMATION_TYPE, kEventInstalled, ServiceName);
+    return true;
 }
 
-bool CNTService::RemoveService() {
-    DWORD error = ERROR_SUCCESS;
-    bool removed = false;
-    {
-        UniqueServiceHandle manager(::OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
-        UniqueServiceHandle service;
-        if (manager) service.reset(::OpenServiceA(manager.get(), ServiceName, DELETE));
-        if (!service) {
-            error = ::GetLastError();
-        } else if (::DeleteService(service.get())) {
-            WriteEvent(EVENTLOG_INFORMATION_TYPE, kEventRemoved, ServiceName);
-            removed = true;
-        } else {
-            error = ::GetLastError();
-            WriteEvent(EVENTLOG_ERROR_TYPE, kEventNotRemoved, ServiceName);
-        }
+bool CNTService::RemoveService(DWORD* error) {
+    const auto failed = [error](DWORD code) {
+        if (error) *error = code;
+        return false;
+    };
+    UniqueServiceHandle manager(::OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
+    if (!manager) return failed(::GetLastError());
+    UniqueServiceHandle service(::OpenServiceA(manager.get(), ServiceName, DELETE));
+    if (!service) return failed(::GetLastError());
+    if (!::DeleteService(service.get())) {
+        const DWORD deleteError = ::GetLastError();
+        WriteEvent(EVENTLOG_ERROR_TYPE, kEventNotRemoved, ServiceName);
+        return failed(deleteError);
     }
-    if (!removed) ::SetLastError(error);
-    return removed;
+    WriteEvent(EVENTLOG_INFORMATION_TYPE, kEventRemoved, ServiceName);
+    return true;
 }
 
 bool CNTService::RunAsService() {

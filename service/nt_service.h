@@ -28,8 +28,9 @@ public:
 
     bool HandleCommandLine(int argc, char** argv);
     bool IsServiceInstalled();
-    bool InstallService();
-    bool RemoveService();
+    // On failure *error (when given) holds the error of the step that failed.
+    bool InstallService(DWORD* error = nullptr);
+    bool RemoveService(DWORD* error = nullptr);
     bool RunAsService();
     bool InitializeService();
     void ReportState(DWORD state);

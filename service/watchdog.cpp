@@ -5,21 +5,18 @@
 #include <string>
 
 #include "foundation/files.h"
+#include "foundation/product.h"
 #include "foundation/service_ctrl.h"
+#include "foundation/text.h"
 #include "service/service_log.h"
 
 namespace {
 
-constexpr char kEngineName[] = "ormvex";  // service name and program base name alike
 constexpr char kRegisterSwitch[] = "/i";
-constexpr char kLeftoverName[] = "ormvexd.exe.del";
-// "[服务]自动恢复" + name + "成功" in GBK.
-constexpr char kRecoveryPrefix[] = "[\xB7\xFE\xCE\xF1]\xD7\xD4\xB6\xAF\xBB\xD6\xB8\xB4";
-constexpr char kRecoverySuffix[] = "\xB3\xC9\xB9\xA6";
 
 // What the installer leaves when it replaced this program while it ran; one try.
 void RemoveLeftover() {
-    const std::string leftover = ModuleFolder() + kLeftoverName;
+    const std::string leftover = ModuleFolder() + kWatchdogProgramFile + ".del";
     if (!FileExistsReal(leftover)) return;
     ::SetFileAttributesA(leftover.c_str(), FILE_ATTRIBUTE_NORMAL);
     ::DeleteFileA(leftover.c_str());
@@ -64,16 +61,16 @@ DWORD WINAPI WatchdogLoop(LPVOID parameter) {
 
 void CThread::CheckEngineService() {
     CServiceCtrl control;
-    if (control.IsServiceRunning(kEngineName)) return;
+    if (control.IsServiceRunning(kEngineServiceName)) return;
     // The engine registers itself again when its service was deleted.
-    const std::string engine = ModuleFolder() + kEngineName + ".exe";
+    const std::string engine = ModuleFolder() + kEngineProgramFile;
     if (FileExistsReal(engine)) ::ShellExecuteA(nullptr, "open", engine.c_str(), kRegisterSwitch, nullptr, SW_HIDE);
-    if (!control.IsServiceRunning(kEngineName)) {
+    if (!control.IsServiceRunning(kEngineServiceName)) {
         if (!Pause(kRegisterSettleMs)) return;
-        control.StartOrStop(kEngineName, true, std::string(), false);
+        control.Start(kEngineServiceName);
     }
     // Only an engine that still runs after a while counts as recovered.
     if (!Pause(kRecoveryCheckMs)) return;
-    if (control.IsServiceRunning(kEngineName))
-        WriteServiceLog(std::string(kRecoveryPrefix) + kEngineName + kRecoverySuffix);
+    if (control.IsServiceRunning(kEngineServiceName))
+        WriteServiceLog(ToGbk(L"[服务]自动恢复") + kEngineServiceName + ToGbk(L"成功"));
 }

@@ -9,7 +9,6 @@
 
 #include "foundation/text.h"
 #include "installer/folder_permissions.h"
-#include "support/test_owners.h"
 #include "support/test_support.h"
 
 namespace {
@@ -17,9 +16,11 @@ namespace {
 using testing_support::ScratchFolder;
 
 std::string SidText(PSID sid) {
-    UniqueLocalMemory<LPSTR> text;
-    ::ConvertSidToStringSidA(sid, text.put());
-    return text ? text.get() : "";
+    LPSTR text = nullptr;
+    ::ConvertSidToStringSidA(sid, &text);
+    std::string s = text ? text : "";
+    ::LocalFree(text);
+    return s;
 }
 
 TEST(PermissionMask, Words) {
@@ -58,12 +59,13 @@ TEST(SetPathPermission, AcceptsTheFixedGroupsInAnyCase) {
 // independently, and leads back to that group. Wine names the group
 // "Administrators", which is also the fallback; a localised Windows tells the two apart.
 TEST(AdministratorsGroupName, IsTheSystemsNameOfTheGroup) {
-    UniqueLocalMemory<PSID> admins;
-    ASSERT_TRUE(::ConvertStringSidToSidA("S-1-5-32-544", admins.put()));
+    PSID admins = nullptr;
+    ASSERT_TRUE(::ConvertStringSidToSidA("S-1-5-32-544", &admins));
     char name[256] = {}, domain[256] = {};
     DWORD nameSize = sizeof name, domainSize = sizeof domain;
     SID_NAME_USE use;
-    const BOOL found = ::LookupAccountSidA(nullptr, admins.get(), name, &nameSize, domain, &domainSize, &use);
+    const BOOL found = ::LookupAccountSidA(nullptr, admins, name, &nameSize, domain, &domainSize, &use);
+    ::LocalFree(admins);
     ASSERT_TRUE(found) << ::GetLastError();
     const std::string groupName = AdministratorsGroupName();
     EXPECT_EQ(groupName, name);
@@ -81,9 +83,9 @@ TEST(AdministratorsGroupName, IsTheSystemsNameOfTheGroup) {
 
 TEST(BuildPermissionAclSeamBeforeTheIgnoredWrite, ReplaceLeavesOneInheritedEntry) {
     DWORD error = 0;
-    UniqueLocalMemory<PACL> acl(
-        BuildPermissionAcl(AdministratorsGroupName(), PermissionMask("all"), nullptr, true, &error));
-    ASSERT_NE(acl.get(), nullptr) << error;
+    const UniqueLocal<PACL> acl =
+        BuildPermissionAcl(AdministratorsGroupName(), PermissionMask("all"), nullptr, true, &error);
+    ASSERT_TRUE(acl) << error;
     ASSERT_EQ(acl.get()->AceCount, 1);
     ACCESS_ALLOWED_ACE* ace = nullptr;
     ASSERT_TRUE(::GetAce(acl.get(), 0, reinterpret_cast<void**>(&ace)));
@@ -93,8 +95,9 @@ TEST(BuildPermissionAclSeamBeforeTheIgnoredWrite, ReplaceLeavesOneInheritedEntry
     EXPECT_EQ(ace->Mask, static_cast<ACCESS_MASK>(GENERIC_ALL));
     EXPECT_EQ(SidText(&ace->SidStart), "S-1-5-32-544");
 
-    UniqueLocalMemory<PACL> merged(BuildPermissionAcl("SYSTEM", PermissionMask("all"), acl.get(), false, &error));
-    ASSERT_NE(merged.get(), nullptr) << error;
+    const UniqueLocal<PACL> merged =
+        BuildPermissionAcl("SYSTEM", PermissionMask("all"), acl.get(), false, &error);
+    ASSERT_TRUE(merged) << error;
     EXPECT_EQ(merged.get()->AceCount, 2);
 }
 

@@ -22,7 +22,6 @@
 #include "installer/install_steps.h"
 #include "installer/uninstall_entry.h"
 #include "support/registry_values.h"
-#include "support/test_owners.h"
 #include "support/test_support.h"
 
 namespace {
@@ -161,7 +160,7 @@ struct SeenWrite {
 std::vector<SeenWrite> g_seenWrites;
 
 std::string DaclSddl(PSECURITY_DESCRIPTOR descriptor) {
-    UniqueLocalMemory<LPSTR> text;
+    UniqueLocal<LPSTR> text;
     if (!::ConvertSecurityDescriptorToStringSecurityDescriptorA(descriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION,
                                                                 text.put(), nullptr))
         return "<unreadable>";
@@ -177,7 +176,7 @@ void RecordWrite(const std::string& path, PACL acl, SECURITY_INFORMATION what) {
 
 // The folder's list as the system reports it now.
 std::string FolderSddl(const std::string& folder) {
-    UniqueLocalMemory<PSECURITY_DESCRIPTOR> descriptor;
+    UniqueLocal<PSECURITY_DESCRIPTOR> descriptor;
     if (::GetNamedSecurityInfoA(folder.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, nullptr,
                                 nullptr, descriptor.put()) != ERROR_SUCCESS)
         return "<unreadable>";

@@ -14,7 +14,6 @@
 
 #include "foundation/controls/xp_menu.h"
 #include "foundation/unique_handle.h"
-#include "tests/support/test_owners.h"
 
 namespace {
 

@@ -7,14 +7,13 @@
 #include "foundation/product.h"
 #include "resources/panel/resource.h"
 #include "support/registry_values.h"
-#include "support/test_owners.h"
 #include "support/test_support.h"
 
 namespace panel_testing {
 
 namespace {
 
-const char kPanelProgram[] = "OrmVexPanel.exe";
+const char kPanelProgramFile[] = "OrmVexPanel.exe";
 const UINT kTrayCallback = WM_USER + 100;
 const WPARAM kTrayIconId = 134;
 constexpr auto kMenuLimit = 10s;
@@ -197,7 +196,7 @@ int TrayIconState() {
 PanelScene::PanelScene() {
     EXPECT_TRUE(EnterShellDesktop());
     ::CreateDirectoryA((Folder() + "config").c_str(), nullptr);
-    EXPECT_TRUE(::CopyFileA(BuiltProgram(kPanelProgram).c_str(), (Folder() + kPanelProgram).c_str(), FALSE));
+    EXPECT_TRUE(::CopyFileA(BuiltProgram(kPanelProgramFile).c_str(), (Folder() + kPanelProgramFile).c_str(), FALSE));
 }
 
 PanelScene::~PanelScene() {
@@ -207,14 +206,14 @@ PanelScene::~PanelScene() {
 }
 
 bool PanelScene::PlacePanelProgram(const std::string& folder) {
-    const std::string target = (folder.empty() ? Folder() : folder) + kPanelProgram;
-    return ::CopyFileA(BuiltProgram(kPanelProgram).c_str(), target.c_str(), FALSE) != FALSE;
+    const std::string target = (folder.empty() ? Folder() : folder) + kPanelProgramFile;
+    return ::CopyFileA(BuiltProgram(kPanelProgramFile).c_str(), target.c_str(), FALSE) != FALSE;
 }
 
 size_t PanelScene::Start(const std::string& arguments) { return StartFrom(Folder(), arguments); }
 
 size_t PanelScene::StartFrom(const std::string& folder, const std::string& arguments) {
-    std::string line = "\"" + folder + kPanelProgram + "\"";
+    std::string line = "\"" + folder + kPanelProgramFile + "\"";
     if (!arguments.empty()) line += " " + arguments;
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;

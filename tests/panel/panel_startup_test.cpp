@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "panel_driver.h"
-#include "support/test_owners.h"
 #include "support/test_support.h"
 
 using namespace panel_testing;

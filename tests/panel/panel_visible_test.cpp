@@ -6,7 +6,6 @@
 
 #include "panel_driver.h"
 #include "resources/panel/resource.h"
-#include "support/test_owners.h"
 #include "support/test_support.h"
 
 using namespace panel_testing;

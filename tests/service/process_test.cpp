@@ -1,4 +1,4 @@
-// Processes by image name, the clean-up batch and the notification-area refresh.
+// Processes by image name and the notification-area refresh.
 #include <gtest/gtest.h>
 
 #include "foundation/text.h"
@@ -51,37 +51,6 @@ TEST(Processes, EmptyNamesAndTheCallersOwnName) {
     const std::string self = ModulePath().substr(ModulePath().rfind('\\') + 1);
     EXPECT_EQ(hardware.IsProcessRunning(self), 1);
     EXPECT_EQ(hardware.KillProcessByName(self), 0) << "only the caller has this name";
-}
-
-TEST(Processes, CleanupBatchLinesAndAppend) {
-    testing_support::ScratchFolder scratch;
-    const std::string self = ModulePath();
-    const std::string head = "@echo off\r\n@ping -n 2 127.0.0.1 >nul\r\n\tdel /f /q \"" + self + "\"\r\n";
-    const std::string tail = "\tdel /f /q %0";
-    struct Case {
-        const char* label;
-        bool flag;
-        std::string extra;
-        std::string expected;
-    };
-    const std::string extra = "C:\\OrmVex\\" + ToGbk(L"数据");
-    const Case cases[] = {
-        {"with extra path", true, extra, head + "\trd /s /q \"" + extra + "\"\r\n" + tail},
-        {"flag set, empty path", true, "", head + tail},
-        {"flag clear", false, extra, head + tail},
-    };
-    CHardware hardware;
-    int n = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
-        const std::string batch = scratch / ("clean" + std::to_string(++n) + ".bat");
-        EXPECT_EQ(hardware.WriteCleanupBatch(batch, c.flag, c.extra), 0);
-        EXPECT_EQ(testing_support::ReadFileText(batch), c.expected);
-        hardware.WriteCleanupBatch(batch, c.flag, c.extra);
-        EXPECT_EQ(testing_support::ReadFileText(batch), c.expected + c.expected) << "appended";
-    }
-    EXPECT_EQ(hardware.WriteCleanupBatch(scratch / "missing\\x.bat", false, ""), 0);
-    EXPECT_FALSE(testing_support::FileExists(scratch / "missing\\x.bat"));
 }
 
 TEST(Processes, RefreshTrayAreaWithoutTraySendsNothing) {

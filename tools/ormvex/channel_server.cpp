@@ -20,7 +20,7 @@ constexpr DWORD kLateAnswerDelayMs = 5000;
 // "slow": in time, but only after the client's first few polls have found nothing.
 constexpr DWORD kSlowAnswerDelayMs = 500;
 
-const char kForeignKey[] = "Not#The!Channel@Key$0000000000";
+constexpr char kForeignKey[] = "Not#The!Channel@Key$0000000000";
 
 std::string TestStatus(const CStandinSettings& settings, std::string answer) {
     const std::string forced = settings.TestSwitch("status");

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "foundation/files.h"
+#include "foundation/product.h"
 #include "foundation/unique_handle.h"
 #include "tools/ormvex/channel_server.h"
 #include "tools/ormvex/standin_answers.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-const char kServiceName[] = "ormvex";
 // What the service control manager is told to wait for while starting or stopping.
 constexpr DWORD kPendingWaitHint = 3000;
 // How often cache.ini is brought up to date and the crash switch looked at.
@@ -90,7 +90,7 @@ void CrashWhenAsked(const CStandinSettings& settings) {
 }
 
 void WINAPI ServiceMain(DWORD, char**) {
-    g_statusHandle = ::RegisterServiceCtrlHandlerExA(kServiceName, ControlHandler, nullptr);
+    g_statusHandle = ::RegisterServiceCtrlHandlerExA(kEngineServiceName, ControlHandler, nullptr);
     if (!g_statusHandle) return;
     UniqueHandleKernel stopEvent(::CreateEventA(nullptr, TRUE, FALSE, nullptr));
     g_stopEvent = stopEvent.get();
@@ -126,8 +126,8 @@ int RegisterStandinService() {
     }
     // Quoted, so that an installation folder with blanks still names this program.
     const std::string image = "\"" + OwnProgramPath() + "\"";
-    UniqueServiceHandle service(::CreateServiceA(manager.get(), kServiceName, kServiceName, SERVICE_ALL_ACCESS,
-                                                 SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START,
+    UniqueServiceHandle service(::CreateServiceA(manager.get(), kEngineServiceName, kEngineServiceName,
+                                                 SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START,
                                                  SERVICE_ERROR_NORMAL, image.c_str(), nullptr, nullptr, nullptr,
                                                  nullptr, nullptr));
     if (service) {
@@ -144,8 +144,8 @@ int RegisterStandinService() {
 }
 
 int RunStandinService() {
-    char name[sizeof kServiceName];
-    std::memcpy(name, kServiceName, sizeof kServiceName);
+    char name[sizeof kEngineServiceName];
+    std::memcpy(name, kEngineServiceName, sizeof kEngineServiceName);
     const SERVICE_TABLE_ENTRYA table[] = {{name, ServiceMain}, {nullptr, nullptr}};
     return ::StartServiceCtrlDispatcherA(table) ? 0 : 1;
 }

@@ -6,11 +6,12 @@
 #include <cstring>
 
 #include "foundation/files.h"
+#include "foundation/product.h"
 
 namespace {
 
-const char kSection[] = "standin";
-const char kTestSection[] = "test";
+constexpr char kSection[] = "standin";
+constexpr char kTestSection[] = "test";
 // Values longer than this are not part of any situation a test sets up.
 constexpr DWORD kValueCapacity = 4096;
 
@@ -18,10 +19,10 @@ struct Default {
     const char* key;
     const char* value;
 };
-const Default kDefaults[] = {
-    {"port", "6689"},      {"onlylocal", "0"},        {"on", "1"},
+constexpr Default kDefaults[] = {
+    {"port", kPanelPort},      {"onlylocal", "0"},        {"on", "1"},
     {"authcode", "ormvex2026"}, {"uninstallcode", "1"}, {"uninstallid", "standin-0001"},
-    {"uninstallconfirm", "1"}, {"admins", "0"},         {"version", "1.1.0"},
+    {"uninstallconfirm", "1"}, {"admins", "0"},         {"version", kProductVersion},
     {"user", "admin"},     {"pass", "Orm@6689"},
 };
 
@@ -33,7 +34,7 @@ const char* DefaultOf(const char* key) {
 }
 
 // A missing key and an empty one differ here: a test may set a value to empty.
-const char kMissing[] = "\x01missing";
+constexpr char kMissing[] = "\x01missing";
 
 std::string ReadValue(const std::string& file, const char* section, const char* key) {
     char value[kValueCapacity] = {};
