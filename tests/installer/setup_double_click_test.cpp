@@ -19,8 +19,6 @@ namespace {
 
 constexpr auto kWindowLimit = 20s;
 constexpr auto kRecorderEndLimit = 20s;
-constexpr int kAgreementLink = 1007, kProductLink = 1009;
-constexpr int kDesktopBox = 1005, kAgreeBox = 1006;
 
 bool Checked(HWND dialog, int boxId) {
     return ::SendMessageW(::GetDlgItem(dialog, boxId), BM_GETCHECK, 0, 0) == BST_CHECKED;

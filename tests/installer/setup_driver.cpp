@@ -21,6 +21,7 @@ const int kDesktopBox = IDC_CHECK_DESKTOP, kAgreeBox = IDC_CHECK_AGREE;
 const int kDesktopTick = IDC_TICK_DESKTOP, kAgreeTick = IDC_TICK_AGREE;
 const int kKindPicture = IDC_KIND_PICTURE, kMessageText = IDC_MESSAGE_TEXT, kCloseButton = IDC_CLOSE;
 const int kAddressField = IDC_ADDRESS, kOpenArea = IDC_OPEN_PANEL, kCopyArea = IDC_COPY_ADDRESS;
+const int kAgreementLink = IDC_LINK_AGREEMENT, kProductLink = IDC_LINK_PRODUCT;
 
 namespace {
 

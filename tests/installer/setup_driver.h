@@ -23,6 +23,7 @@ extern const int kDesktopBox, kAgreeBox;    // the hidden tick boxes that hold t
 extern const int kDesktopTick, kAgreeTick;  // the pictures the user clicks
 extern const int kKindPicture, kMessageText, kCloseButton;
 extern const int kAddressField, kOpenArea, kCopyArea;
+extern const int kAgreementLink, kProductLink;
 
 std::wstring SetupTitle();  // "Orm·防入侵集群系统 - V1.1.0"
 std::wstring Text(HWND window);

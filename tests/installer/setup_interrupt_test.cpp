@@ -42,7 +42,7 @@ void StartNewInstallation(SetupRun& run, HWND dialog) {
     const std::wstring path = GbkToWide(kFolder);
     ::SendMessageW(::GetDlgItem(dialog, kPathField), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
     ClickControl(dialog, kAgreeTick);
-    ASSERT_TRUE(WaitFor([&] { return ::SendMessageW(::GetDlgItem(dialog, 1006), BM_GETCHECK, 0, 0) == BST_CHECKED; },
+    ASSERT_TRUE(WaitFor([&] { return ::SendMessageW(::GetDlgItem(dialog, kAgreeBox), BM_GETCHECK, 0, 0) == BST_CHECKED; },
                         5s));
     PressButton(dialog, IDOK);
     MessageBoxSeen confirm = run.WaitMessageBox(10s);

@@ -23,7 +23,6 @@ namespace {
 constexpr auto kWindowLimit = 20s;
 constexpr auto kRecorderEndLimit = 20s;
 constexpr char kFolder[] = "C:\\ormvexshown\\";
-constexpr int kProductLink = 1009;
 constexpr int kShowWithoutActivation = 8;  // SW_SHOWNA
 
 TEST(SetupWholeRun, PanelStartsWithShowCommand8AndSuccessDialogDoubleClicksActOnce) {
@@ -34,7 +33,7 @@ TEST(SetupWholeRun, PanelStartsWithShowCommand8AndSuccessDialogDoubleClicksActOn
     const std::wstring path = L"C:\\ormvexshown\\";
     ::SendMessageW(::GetDlgItem(dialog, kPathField), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
     ClickControl(dialog, kAgreeTick);
-    ASSERT_TRUE(WaitFor([&] { return ::SendMessageW(::GetDlgItem(dialog, 1006), BM_GETCHECK, 0, 0) == BST_CHECKED; },
+    ASSERT_TRUE(WaitFor([&] { return ::SendMessageW(::GetDlgItem(dialog, kAgreeBox), BM_GETCHECK, 0, 0) == BST_CHECKED; },
                         5s));
     PressButton(dialog, IDOK);
     MessageBoxSeen confirm = run.WaitMessageBox(10s);
