@@ -4,15 +4,12 @@
 #include <string>
 
 #include "foundation/unique_handle.h"
+#include "framework/font_sizes.h"
 
 extern UniqueFont TitleFont;
 extern UniqueFont VersionFont;
 extern UniqueFont BodyFont;
 
-// Font sizes in tenths of a point for a primary screen `width` pixels wide.
-int TitleFontTenths(int width);
-int VersionFontTenths(int width);
-int BodyFontTenths(int width);
 void CreateSetupFonts(int screenWidth);
 
 // "Orm·防入侵集群系统 - V1.1.0".
