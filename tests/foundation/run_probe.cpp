@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "foundation/unique_handle.h"
+
 int main(int argc, char** argv) {
     if (argc < 3) return 2;
     STARTUPINFOA startup{};
@@ -15,9 +17,10 @@ int main(int argc, char** argv) {
     ::GetStartupInfoA(&startup);
     const int asked = (startup.dwFlags & STARTF_USESHOWWINDOW) ? startup.wShowWindow : -1;
     const std::string report = std::string(::GetCommandLineA()) + "\n" + std::to_string(asked) + "\n";
-    HANDLE file = ::CreateFileA(argv[1], GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    DWORD written = 0;
-    ::WriteFile(file, report.data(), static_cast<DWORD>(report.size()), &written, nullptr);
-    ::CloseHandle(file);
+    {
+        UniqueFile file(::CreateFileA(argv[1], GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        DWORD written = 0;
+        ::WriteFile(file.get(), report.data(), static_cast<DWORD>(report.size()), &written, nullptr);
+    }
     return std::atoi(argv[2]);
 }

@@ -5,11 +5,12 @@
 
 #include <cstdlib>
 
+#include "foundation/unique_handle.h"
+
 int main(int argc, char** argv) {
     if (argc < 3) return 2;
-    HANDLE file = ::CreateFileA(argv[1], GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return 1;
+    UniqueFile file(::CreateFileA(argv[1], GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return 1;
     ::Sleep(static_cast<DWORD>(std::atoi(argv[2])));
-    ::CloseHandle(file);
     return 0;
 }
