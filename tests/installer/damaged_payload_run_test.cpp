@@ -162,20 +162,11 @@ TEST(SmallVolume, PayloadLargerThanTheFreeSpaceIsRefusedBeforeWriting) {
     }
 }
 
-// Types the folder, ticks the agreement (seen ticked through the hidden box it
-// drives), presses install and confirms the question.
+// Starts a new installation into the folder once the setup window is there.
 void StartNewInstallation(SetupRun& run, const std::wstring& path) {
     HWND dialog = run.WaitSetupWindow(30s);
     ASSERT_NE(dialog, nullptr);
-    ::SendMessageW(::GetDlgItem(dialog, kPathField), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
-    ClickControl(dialog, kAgreeTick);
-    ASSERT_TRUE(WaitFor(
-        [&] { return ::SendMessageW(::GetDlgItem(dialog, kAgreeBox), BM_GETCHECK, 0, 0) == BST_CHECKED; }, 5s));
-    PressButton(dialog, IDOK);
-    MessageBoxSeen question = run.WaitMessageBox(10s);
-    ASSERT_NE(question.window, nullptr);
-    ASSERT_TRUE(question.cancelShown) << Gbk(question.text);
-    ASSERT_TRUE(AnswerMessageBox(question, IDOK));
+    ASSERT_NO_FATAL_FAILURE(setup_testing::StartNewInstallation(run, dialog, path));
 }
 
 struct FailedFirstRun {
@@ -199,7 +190,7 @@ TEST_P(FailedNewInstallation, NamesTheReasonAndASecondRunCompletesANewInstallati
         if (c.holdUpdater) {
             ASSERT_TRUE(testing_support::WriteFileBytes(folder + "update.exe", "an updater in use"));
             holder = std::make_unique<FileHolder>(folder + "update.exe");
-            ASSERT_TRUE(holder->Held());
+            ASSERT_TRUE(holder->Held()) << holder->Why();
         }
         std::unique_ptr<SetupRun> first =
             *c.payload ? std::make_unique<SetupRun>("", Hostile(c.payload)) : std::make_unique<SetupRun>();

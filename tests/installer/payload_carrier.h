@@ -57,8 +57,13 @@ public:
             "\"" + testing_support::TestProgramFolder() + "file_holder.exe\" \"" + path + "\" 60000";
         // Seen once in a full run: the start was refused at the first try (the prefix
         // busy with other tests). A refused start is tried again within the limit.
-        testing_support::WaitFor([&] { return static_cast<bool>(process_ = testing_support::StartProgram(line)); },
-                                 std::chrono::seconds(10), std::chrono::milliseconds(100));
+        testing_support::WaitFor(
+            [&] {
+                process_ = testing_support::StartProgram(line);
+                if (!process_) startError_ = ::GetLastError();
+                return static_cast<bool>(process_);
+            },
+            std::chrono::seconds(10), std::chrono::milliseconds(100));
         held_ = process_ && testing_support::WaitFor([&] { return HeldByOthers(path); },
                                                      std::chrono::seconds(20), std::chrono::milliseconds(10));
     }
@@ -71,10 +76,20 @@ public:
     FileHolder(const FileHolder&) = delete;
     FileHolder& operator=(const FileHolder&) = delete;
     bool Held() const { return held_; }
+    // Why the file is not held, for the message of a failed test.
+    std::string Why() const {
+        if (held_) return "held";
+        if (!process_) return "file_holder.exe could not be started, error " + std::to_string(startError_);
+        DWORD code = STILL_ACTIVE;
+        ::GetExitCodeProcess(process_.get(), &code);
+        if (code == STILL_ACTIVE) return "file_holder.exe runs, but the file is not held";
+        return "file_holder.exe ended with exit code " + std::to_string(code);
+    }
 
 private:
     UniqueHandleKernel process_;
     bool held_ = false;
+    DWORD startError_ = 0;
 };
 
 }  // namespace payload_testing

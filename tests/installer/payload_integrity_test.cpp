@@ -228,7 +228,7 @@ TEST(PlaceProgram, HeldTargetStaysAsItWas) {
     WriteFileBytes(dir / "new.exe", "new bytes");
     WriteFileBytes(dir / "ormvex.exe", "old bytes");
     FileHolder holder(dir / "ormvex.exe");
-    ASSERT_TRUE(holder.Held());
+    ASSERT_TRUE(holder.Held()) << holder.Why();
     EXPECT_NE(PlaceProgram(dir / "new.exe", dir / "ormvex.exe"), 0u);
     EXPECT_TRUE(FileExists(dir / "ormvex.exe"));
     EXPECT_FALSE(FileExists(dir / "ormvex.exe.del"));
@@ -242,7 +242,7 @@ TEST(PlaceProgram, OldProgramGoesBackWhenTheNewOneCannotBePlaced) {
     {
         // Held by another program, the staged file can be neither moved nor read.
         FileHolder holder(dir / "new.exe");
-        ASSERT_TRUE(holder.Held());
+        ASSERT_TRUE(holder.Held()) << holder.Why();
         EXPECT_NE(PlaceProgram(dir / "new.exe", dir / "ormvex.exe"), 0u);
     }
     EXPECT_EQ(ReadFileText(dir / "ormvex.exe"), "old bytes");
@@ -272,7 +272,7 @@ TEST(PayloadIntegrity, HeldFilesAreLoggedAndTheRestIsPlaced) {
     {
         FileHolder program(d + "ormvexd.exe");
         FileHolder member(d + "Orm.url");
-        ASSERT_TRUE(program.Held() && member.Held());
+        ASSERT_TRUE(program.Held() && member.Held()) << program.Why() << "; " << member.Why();
         EXPECT_EQ(UnpackAndPlacePayload(Request(d, carrier.Module(), &reason)), PlacementResult::Incomplete);
     }
     EXPECT_EQ(ReadFileText(d + "ormvex.exe"), "new engine");

@@ -291,4 +291,16 @@ DWORD SetupRun::ExitCode() const {
 
 bool SetupRun::IsRunning() const { return ::WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT; }
 
+void StartNewInstallation(SetupRun& run, HWND dialog, const std::wstring& folder) {
+    ::SendMessageW(::GetDlgItem(dialog, kPathField), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(folder.c_str()));
+    ClickControl(dialog, kAgreeTick);
+    ASSERT_TRUE(testing_support::WaitFor(
+        [&] { return ::SendMessageW(::GetDlgItem(dialog, kAgreeBox), BM_GETCHECK, 0, 0) == BST_CHECKED; }, 5s));
+    PressButton(dialog, IDOK);
+    MessageBoxSeen question = run.WaitMessageBox(10s);
+    ASSERT_NE(question.window, nullptr);
+    ASSERT_TRUE(question.cancelShown) << Gbk(question.text);
+    ASSERT_TRUE(AnswerMessageBox(question, IDOK));
+}
+
 }  // namespace setup_testing

@@ -116,4 +116,8 @@ private:
     DWORD id_ = 0;
 };
 
+// Types the folder into the setup window, ticks the agreement (seen ticked through the
+// hidden box it drives), presses install and confirms the installation question.
+void StartNewInstallation(SetupRun& run, HWND dialog, const std::wstring& folder);
+
 }  // namespace setup_testing

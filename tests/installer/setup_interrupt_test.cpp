@@ -13,6 +13,7 @@
 #include "payload_carrier.h"
 #include "setup_driver.h"
 #include "start_record.h"
+#include "support/registry_values.h"
 #include "support/test_support.h"
 
 using namespace setup_testing;
@@ -30,24 +31,10 @@ constexpr auto kRecorderEndLimit = 20s;
 constexpr char kFolder[] = "C:\\ormvexstop\\";
 const wchar_t kQuestion[] = L"正在执行安装任务，中断安装可能导致问题，确定中断吗？";
 
+// The uninstall entry lands in the 64-bit view whatever the installer's bitness.
 bool UninstallEntryThere() {
-    UniqueHKey key;
-    const std::string path = Unscrambled(scrambled::kUninstallParentKey) + "ormvex";
-    return ::RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_QUERY_VALUE | KEY_WOW64_64KEY, key.put()) ==
-           ERROR_SUCCESS;
-}
-
-// Types the folder, ticks the agreement, presses install and confirms.
-void StartNewInstallation(SetupRun& run, HWND dialog) {
-    const std::wstring path = GbkToWide(kFolder);
-    ::SendMessageW(::GetDlgItem(dialog, kPathField), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
-    ClickControl(dialog, kAgreeTick);
-    ASSERT_TRUE(WaitFor([&] { return ::SendMessageW(::GetDlgItem(dialog, kAgreeBox), BM_GETCHECK, 0, 0) == BST_CHECKED; },
-                        5s));
-    PressButton(dialog, IDOK);
-    MessageBoxSeen confirm = run.WaitMessageBox(10s);
-    ASSERT_NE(confirm.window, nullptr);
-    PressButton(confirm.window, IDOK);
+    return testing_support::RegistryKeyExists(Unscrambled(scrambled::kUninstallParentKey) + "ormvex",
+                                              testing_support::kRegistryView64);
 }
 
 TEST(SetupInterrupt, OkEndsTheProcessAtOnceAndTheWorkerDoesNothingMore) {
@@ -55,7 +42,7 @@ TEST(SetupInterrupt, OkEndsTheProcessAtOnceAndTheWorkerDoesNothingMore) {
     SetupRun run("", payload_testing::Fixture("payload_held_engine.zip"));
     HWND dialog = run.WaitSetupWindow(kWindowLimit);
     ASSERT_NE(dialog, nullptr);
-    ASSERT_NO_FATAL_FAILURE(StartNewInstallation(run, dialog));
+    ASSERT_NO_FATAL_FAILURE(StartNewInstallation(run, dialog, GbkToWide(kFolder)));
     // The worker is at the engine's set-up, the payload placed, and held there.
     ASSERT_TRUE(WaitFor([] { return StartsWith(" install ").size() == 1; }, kWorkerAtPointLimit))
         << ReadFileText(start_record::kRecordFile);
@@ -84,7 +71,7 @@ TEST(SetupInterrupt, OkEndsTheProcessAtOnceAndTheWorkerDoesNothingMore) {
     SetupRun again;
     dialog = again.WaitSetupWindow(kWindowLimit);
     ASSERT_NE(dialog, nullptr);
-    ASSERT_NO_FATAL_FAILURE(StartNewInstallation(again, dialog));
+    ASSERT_NO_FATAL_FAILURE(StartNewInstallation(again, dialog, GbkToWide(kFolder)));
     EXPECT_TRUE(WaitFor([&] { return ChildText(dialog, kStatusLine) == L"正在安装..."; }, 10s))
         << Gbk(ChildText(dialog, kStatusLine));
 }

@@ -30,15 +30,7 @@ TEST(SetupWholeRun, PanelStartsWithShowCommand8AndSuccessDialogDoubleClicksActOn
     SetupRun run("", payload_testing::Fixture("payload_recorded_panel.zip"));
     HWND dialog = run.WaitSetupWindow(kWindowLimit);
     ASSERT_NE(dialog, nullptr);
-    const std::wstring path = L"C:\\ormvexshown\\";
-    ::SendMessageW(::GetDlgItem(dialog, kPathField), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
-    ClickControl(dialog, kAgreeTick);
-    ASSERT_TRUE(WaitFor([&] { return ::SendMessageW(::GetDlgItem(dialog, kAgreeBox), BM_GETCHECK, 0, 0) == BST_CHECKED; },
-                        5s));
-    PressButton(dialog, IDOK);
-    MessageBoxSeen confirm = run.WaitMessageBox(10s);
-    ASSERT_NE(confirm.window, nullptr);
-    PressButton(confirm.window, IDOK);
+    ASSERT_NO_FATAL_FAILURE(StartNewInstallation(run, dialog, L"C:\\ormvexshown\\"));
     HWND success = run.WaitSuccessDialog(120s);
     ASSERT_NE(success, nullptr) << UpdateLog(kFolder);
 
