@@ -31,20 +31,34 @@ sandbox_prefix() {
   done < <(find "$prefix/drive_c/users" -mindepth 2 -maxdepth 2 -type l)
 }
 
+# Xvfb runs no window manager. Wine's X11 driver by default leaves top-level windows
+# to one, and each time such a window is hidden it waits up to 2 s for the window
+# manager to confirm that the window had been shown: 2 s on every hidden dialog, a
+# wait that Windows does not have. Wine places the windows itself instead.
+configure_display_driver() {
+  WINEPREFIX=$1 wine_env "$WINE64" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 &&
+    WINEPREFIX=$1 wineserver -w
+}
+
+# The template's make-up: a template made by an older harness is made again.
+kTemplateVersion=2-unmanaged
 ensure_template() {
   mkdir -p "$ORMVEX_WINE_DIR"
-  [ -f "$ORMVEX_WINE_DIR/template/.ready" ] && return 0
+  template_ready && return 0
   harness_lock template
-  if [ ! -f "$ORMVEX_WINE_DIR/template/.ready" ]; then
-    rm -rf "$ORMVEX_WINE_DIR/template"
+  if ! template_ready; then
+    rm -rf "$ORMVEX_WINE_DIR/template" "$ORMVEX_WINE_DIR/prefix"
     WINEPREFIX="$ORMVEX_WINE_DIR/template" wine_env "$WINE64" wineboot -i >/dev/null 2>&1 || true
     WINEPREFIX="$ORMVEX_WINE_DIR/template" wineserver -w
     [ -f "$ORMVEX_WINE_DIR/template/system.reg" ] || { echo "harness: wineboot failed" >&2; harness_unlock; return 1; }
+    configure_display_driver "$ORMVEX_WINE_DIR/template" ||
+      { echo "harness: the display driver could not be set up" >&2; harness_unlock; return 1; }
     sandbox_prefix "$ORMVEX_WINE_DIR/template"
-    touch "$ORMVEX_WINE_DIR/template/.ready"
+    echo "$kTemplateVersion" >"$ORMVEX_WINE_DIR/template/.ready"
   fi
   harness_unlock
 }
+template_ready() { [ "$(cat "$ORMVEX_WINE_DIR/template/.ready" 2>/dev/null)" = "$kTemplateVersion" ]; }
 
 ensure_run_prefix() {
   ensure_template || return 1
