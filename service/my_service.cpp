@@ -48,6 +48,12 @@ bool CMyService::OnCustomControl(DWORD code) {
 
 void CMyService::OnRunning() { worker_.StartWorker(); }
 
+// A watchdog asked to stop looks at the engine no more, and the control manager
+// learns of the stop only once the worker has ended: whoever stops the engine right
+// after (the uninstall's clean-up stops this service, then the engine) must not find
+// it registered and started again by a worker that was still on its way out.
+void CMyService::OnStopRequest() { worker_.StopWorker(); }
+
 // The worker must not be in the middle of a control-manager call when the process
 // goes away after the stopped state is reported.
 void CMyService::OnStopped() { worker_.StopWorker(); }

@@ -18,6 +18,7 @@ public:
     bool OnInitialize() override;
     bool OnCustomControl(DWORD code) override;
     void OnRunning() override;
+    void OnStopRequest() override;
     void OnStopped() override;
     void SaveCounter();
 

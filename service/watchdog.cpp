@@ -43,6 +43,10 @@ bool CThread::StopWorker() {
     return true;
 }
 
+bool CThread::IsWorking() const {
+    return WorkerHandle && ::WaitForSingleObject(WorkerHandle.get(), 0) == WAIT_TIMEOUT;
+}
+
 bool CThread::Pause(DWORD milliseconds) const {
     // A stop, and also an event that is gone (the object went away while the worker
     // was still inside a call), end the worker.

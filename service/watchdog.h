@@ -31,6 +31,8 @@ public:
     // Asks the worker to end and waits for it, at most kStopWaitMs; true when no
     // worker runs any more.
     bool StopWorker();
+    // True while a started worker has not ended.
+    bool IsWorking() const;
     void CheckEngineService();
 
 private:

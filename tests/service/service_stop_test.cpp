@@ -1,10 +1,12 @@
 // Stopping ormvexd: a stop sent the moment the service reports running, over and over;
-// the watchdog worker ending on a stop instead of being killed; and the quit message
-// that arrives while the panel's stop wait pumps messages.
+// the watchdog worker ending on a stop instead of being killed, and before the stop is
+// answered; and the quit message that arrives while the panel's stop wait pumps
+// messages.
 #include <gtest/gtest.h>
 
 #include "foundation/product.h"
 #include "foundation/service_ctrl.h"
+#include "service/my_service.h"
 #include "service/service_test_support.h"
 #include "service/watchdog.h"
 #include "support/test_support.h"
@@ -75,6 +77,27 @@ TEST(WatchdogWorker, StopEndsTheWorkerInsideItsWaits) {
         EXPECT_TRUE(worker.StopWorker()) << "a second stop finds nothing to stop";
     }
     EXPECT_EQ(ServiceState(kEngineServiceName), static_cast<DWORD>(SERVICE_RUNNING)) << "the engine was left alone";
+}
+
+// The control manager hands the stop to the handler and answers whoever sent it once
+// the handler returns. By then the worker has ended: the uninstall's clean-up stops
+// this service and then the engine, and a worker still running would register and
+// start the engine again.
+class HandledService : public CMyService {
+public:
+    using CMyService::CMyService;
+    using CNTService::HandleControl;
+};
+
+TEST(WatchdogWorker, StopRequestEndsTheWorkerBeforeItIsAnswered) {
+    CThread worker;
+    HandledService service("ormvexd_stop_test", worker);
+    service.Running = true;
+    ASSERT_TRUE(worker.StartWorker());
+    ASSERT_TRUE(worker.IsWorking());
+    service.HandleControl(SERVICE_CONTROL_STOP);
+    EXPECT_FALSE(worker.IsWorking()) << "the worker still ran when the stop was answered";
+    EXPECT_FALSE(service.Running);
 }
 
 // The panel's stop wait pumps messages; a quit message taken there is posted again,
