@@ -7,6 +7,7 @@
 #include "foundation/unique_handle.h"
 #include "installer/setup_driver.h"
 #include "panel/panel_driver.h"
+#include "support/payload_resource.h"
 #include "support/test_support.h"
 
 namespace lifecycle_testing {
@@ -26,8 +27,6 @@ constexpr auto kQuestionLimit = 10s;
 // Payload, engine set-up, services and the address lookup, on a busy machine.
 constexpr auto kInstallLimit = 180s;
 constexpr auto kInstallerEndLimit = 20s;
-const WORD kPayloadLanguage = MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED);
-const int kPayloadId = 130;
 
 bool SetUserText(const char* keyPath, const char* name, const char* value) {
     UniqueHKey key;
@@ -94,17 +93,11 @@ DWORD WaitSinglePanel(std::chrono::milliseconds limit) {
 }
 
 bool MakeInstallerWithPayload(const std::string& payloadZip, const std::string& target) {
-    const std::string payload = testing_support::ReadFileText(payloadZip);
-    if (payload.empty()) return false;
     const size_t slash = target.rfind('\\');
     ::CreateDirectoryA(target.substr(0, slash).c_str(), nullptr);
     if (!::CopyFileA((testing_support::TestProgramFolder() + "OrmVexInstall.exe").c_str(), target.c_str(), FALSE))
         return false;
-    HANDLE update = ::BeginUpdateResourceA(target.c_str(), FALSE);
-    if (!update) return false;
-    const bool replaced = ::UpdateResourceA(update, "ZIP", MAKEINTRESOURCEA(kPayloadId), kPayloadLanguage,
-                                            const_cast<char*>(payload.data()), static_cast<DWORD>(payload.size()));
-    return ::EndUpdateResourceA(update, !replaced) && replaced;
+    return testing_support::SwapPayload(target, payloadZip);
 }
 
 bool RunUnattendedUpgrade(const std::string& installer, std::chrono::milliseconds limit) {

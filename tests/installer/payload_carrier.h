@@ -1,46 +1,21 @@
-// A copy of a program carrying an archive as its "ZIP" 130 resource, the way the
-// installer carries its payload, and helpers to hold files open from another process.
+// Payload fixtures, the carrier of a payload, and helpers to hold files open from
+// another process.
 #pragma once
 #include <windows.h>
 
 #include <string>
 
 #include "foundation/unique_handle.h"
+#include "support/payload_resource.h"
 #include "support/test_support.h"
 
 namespace payload_testing {
 
+using testing_support::PayloadCarrier;
+
 inline std::string Fixture(const std::string& name) {
     return testing_support::TestProgramFolder() + "fixtures\\" + name;
 }
-
-// Replaces the "ZIP" 130 resource of the program file at path with the archive's bytes.
-inline bool SwapPayload(const std::string& program, const std::string& archive) {
-    const std::string bytes = testing_support::ReadFileText(archive);
-    if (bytes.empty()) return false;
-    HANDLE update = ::BeginUpdateResourceA(program.c_str(), FALSE);
-    if (!update) return false;
-    const bool replaced = ::UpdateResourceA(update, "ZIP", MAKEINTRESOURCEA(130),
-                                            MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL),
-                                            const_cast<char*>(bytes.data()), static_cast<DWORD>(bytes.size()));
-    return ::EndUpdateResourceA(update, !replaced) && replaced;
-}
-
-// A copy of test_sleeper.exe in folder with the archive as its payload, loaded as data.
-class PayloadCarrier {
-public:
-    PayloadCarrier(const std::string& folder, const std::string& archive) {
-        const std::string copy = folder + "carrier.exe";
-        ::CopyFileA((testing_support::TestProgramFolder() + "test_sleeper.exe").c_str(), copy.c_str(), FALSE);
-        swapped_ = SwapPayload(copy, archive);
-        module_.reset(::LoadLibraryExA(copy.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
-    }
-    HMODULE Module() const { return swapped_ ? module_.get() : nullptr; }
-
-private:
-    bool swapped_ = false;
-    UniqueModule module_;
-};
 
 // True while another program holds the file so that it cannot even be read.
 inline bool HeldByOthers(const std::string& path) {

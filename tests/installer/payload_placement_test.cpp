@@ -8,12 +8,14 @@
 #include "foundation/text.h"
 #include "foundation/unique_handle.h"
 #include "installer/payload_placement.h"
+#include "support/payload_resource.h"
 #include "support/test_support.h"
 
 namespace {
 
 using testing_support::FileExists;
 using testing_support::FolderExists;
+using testing_support::PayloadCarrier;
 using testing_support::ReadFileText;
 using testing_support::ScratchFolder;
 using testing_support::WriteFileBytes;
@@ -24,28 +26,7 @@ constexpr auto kProgramStartLimit = 20s;
 
 std::string Program(const std::string& name) { return testing_support::TestProgramFolder() + name; }
 
-
-// A copy of a program carrying the archive as its "ZIP" 130 resource, loaded as data,
-// the way the installer carries its payload.
-class PayloadCarrier {
-public:
-    PayloadCarrier(const ScratchFolder& dir, const std::string& archive) {
-        const std::string copy = dir / "carrier.exe";
-        ::CopyFileA(Program("test_sleeper.exe").c_str(), copy.c_str(), FALSE);
-        if (!archive.empty()) {
-            const std::string bytes = ReadFileText(Program("fixtures\\" + archive));
-            HANDLE update = ::BeginUpdateResourceA(copy.c_str(), FALSE);
-            ::UpdateResourceA(update, "ZIP", MAKEINTRESOURCEA(130), MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL),
-                              const_cast<char*>(bytes.data()), static_cast<DWORD>(bytes.size()));
-            ::EndUpdateResourceA(update, FALSE);
-        }
-        module_.reset(::LoadLibraryExA(copy.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
-    }
-    HMODULE Module() const { return module_.get(); }
-
-private:
-    UniqueModule module_;
-};
+std::string Fixture(const std::string& name) { return Program("fixtures\\" + name); }
 
 // An installed product: old programs, pages, configuration and the files kept as they are.
 void InstallOldProduct(const std::string& d) {
@@ -73,7 +54,7 @@ TEST(PayloadPlacement, UpgradeKeepsTheConfigurationAndReplacesTheRest) {
     const std::string d = dir / "ormvex1234\\";
     ::CreateDirectoryA(d.c_str(), nullptr);
     InstallOldProduct(d);
-    PayloadCarrier carrier(dir, "payload_full.zip");
+    PayloadCarrier carrier(dir.Path(), Fixture("payload_full.zip"));
     ASSERT_NE(carrier.Module(), nullptr);
 
     EXPECT_EQ(UnpackAndPlacePayload(Request(d, carrier.Module(), true)), PlacementResult::Placed);
@@ -102,7 +83,7 @@ TEST(PayloadPlacement, NewInstallationGetsEverything) {
     const std::string d = dir / "fresh\\";
     ::CreateDirectoryA(d.c_str(), nullptr);
     ::CreateDirectoryA((d + "log").c_str(), nullptr);
-    PayloadCarrier carrier(dir, "payload_full.zip");
+    PayloadCarrier carrier(dir.Path(), Fixture("payload_full.zip"));
     EXPECT_EQ(UnpackAndPlacePayload(Request(d, carrier.Module(), false)), PlacementResult::Placed);
     EXPECT_EQ(ReadFileText(d + "config\\config.db"), "fresh database");
     EXPECT_EQ(ReadFileText(d + "ReadMe.txt"), "new readme");
@@ -116,7 +97,7 @@ TEST(PayloadPlacement, DeletedSqliteIsRestored) {
     ::CreateDirectoryA(d.c_str(), nullptr);
     InstallOldProduct(d);
     ::DeleteFileA((d + "sqlite3.dll").c_str());
-    PayloadCarrier carrier(dir, "payload_full.zip");
+    PayloadCarrier carrier(dir.Path(), Fixture("payload_full.zip"));
     EXPECT_EQ(UnpackAndPlacePayload(Request(d, carrier.Module(), true)), PlacementResult::Placed);
     EXPECT_EQ(ReadFileText(d + "sqlite3.dll"), "new sqlite");
 }
@@ -131,7 +112,7 @@ TEST(PayloadPlacement, RunningProgramsAreReplacedThroughDel) {
     UniqueHandleKernel engine = testing_support::StartProgram("\"" + d + "ormvex.exe" + "\" 60000");
     ASSERT_TRUE(engine);
     ASSERT_TRUE(testing_support::WaitUntilProgramHoldsFile(d + "ormvex.exe", kProgramStartLimit));
-    PayloadCarrier carrier(dir, "payload_full.zip");
+    PayloadCarrier carrier(dir.Path(), Fixture("payload_full.zip"));
 
     EXPECT_EQ(UnpackAndPlacePayload(Request(d, carrier.Module(), true)), PlacementResult::Placed);
     EXPECT_EQ(ReadFileText(d + "ormvex.exe"), "new engine");
@@ -159,7 +140,7 @@ TEST(PayloadPlacement, MissingProgramPlacesNothingAndIsNotASuccess) {
     const std::string d = dir / "ormvex3\\";
     ::CreateDirectoryA(d.c_str(), nullptr);
     InstallOldProduct(d);
-    PayloadCarrier carrier(dir, "payload_without_update.zip");
+    PayloadCarrier carrier(dir.Path(), Fixture("payload_without_update.zip"));
     EXPECT_EQ(UnpackAndPlacePayload(Request(d, carrier.Module(), true)), PlacementResult::Incomplete);
     EXPECT_EQ(ReadFileText(d + "ormvex.exe"), "old ormvex.exe");
     EXPECT_EQ(ReadFileText(d + "http\\index.html"), "<html>old</html>");
@@ -172,7 +153,7 @@ TEST(PayloadPlacement, UnusablePayloadFailsWithItsMessage) {
     ::CreateDirectoryA(d.c_str(), nullptr);
     ::CreateDirectoryA((d + "log").c_str(), nullptr);
     {
-        PayloadCarrier none(dir, "");
+        PayloadCarrier none(dir.Path(), "");
         EXPECT_EQ(UnpackAndPlacePayload(Request(d, none.Module(), true)), PlacementResult::Failed);
         const std::string log = ReadFileText(d + "log\\update.log");
         EXPECT_NE(log.find(ToGbk(L"加载资源文件 ") + d + "temp\\new_"), std::string::npos) << log;
@@ -180,7 +161,7 @@ TEST(PayloadPlacement, UnusablePayloadFailsWithItsMessage) {
     }
     ::DeleteFileA((d + "log\\update.log").c_str());
     ScratchFolder other;
-    PayloadCarrier damaged(other, "damaged.zip");
+    PayloadCarrier damaged(other.Path(), Fixture("damaged.zip"));
     std::string shown;
     PlacementRequest interactive = Request(d, damaged.Module(), false);
     interactive.showError = [&shown](const std::string& text) { shown = text; };

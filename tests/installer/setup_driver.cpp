@@ -11,6 +11,7 @@
 #include "foundation/text.h"
 #include "installer/address_lookup.h"
 #include "resources/installer/resource.h"
+#include "support/payload_resource.h"
 #include "support/test_support.h"
 
 namespace setup_testing {
@@ -203,13 +204,7 @@ SetupRun::SetupRun(const std::string& arguments) { Start(CopiedProgram(kInstalle
 
 SetupRun::SetupRun(const std::string& arguments, const std::string& payloadArchive) {
     const std::string program = CopiedProgram(kInstaller);
-    const std::string bytes = testing_support::ReadFileText(payloadArchive);
-    HANDLE update = ::BeginUpdateResourceA(program.c_str(), FALSE);
-    const bool replaced = update && !bytes.empty() &&
-                          ::UpdateResourceA(update, "ZIP", MAKEINTRESOURCEA(130),
-                                            MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL), const_cast<char*>(bytes.data()),
-                                            static_cast<DWORD>(bytes.size()));
-    EXPECT_TRUE(update && ::EndUpdateResourceA(update, !replaced) && replaced) << payloadArchive;
+    EXPECT_TRUE(testing_support::SwapPayload(program, payloadArchive)) << payloadArchive;
     Start(program, arguments);
 }
 

@@ -9,26 +9,13 @@
 #include "foundation/unique_handle.h"
 #include "installer/payload_placement.h"
 #include "service/service_test_support.h"
+#include "support/payload_resource.h"
 #include "support/test_support.h"
 
 using namespace service_testing;
 using testing_support::ReadFileText;
 
 namespace {
-
-
-// A copy of a program that carries the payload as its "ZIP" 130 resource, loaded as
-// data, the way the installer carries it.
-UniqueModule PayloadCarrier(const std::string& folder, const std::string& archive) {
-    const std::string copy = folder + "carrier.exe";
-    ::CopyFileA((testing_support::TestProgramFolder() + "test_sleeper.exe").c_str(), copy.c_str(), FALSE);
-    const std::string bytes = ReadFileText(testing_support::TestProgramFolder() + "fixtures\\" + archive);
-    HANDLE update = ::BeginUpdateResourceA(copy.c_str(), FALSE);
-    ::UpdateResourceA(update, "ZIP", MAKEINTRESOURCEA(130), MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL),
-                      const_cast<char*>(bytes.data()), static_cast<DWORD>(bytes.size()));
-    ::EndUpdateResourceA(update, FALSE);
-    return UniqueModule(::LoadLibraryExA(copy.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
-}
 
 // Wine keeps reporting a service as running after its process was killed: exactly a
 // service that never reaches the stopped state. False when this one noticed the death.
@@ -51,13 +38,14 @@ TEST(UpgradeStop, ServiceThatDoesNotStopInTimeIsNamedInTheUpdateLogAndTheUpgrade
     testing_support::ScratchFolder scratch;
     const std::string d = scratch / "installed\\";
     for (const std::string& folder : {d, d + "config\\", d + "log\\"}) ::CreateDirectoryA(folder.c_str(), nullptr);
-    UniqueModule carrier = PayloadCarrier(scratch.Path(), "payload_full.zip");
-    ASSERT_TRUE(carrier);
+    const testing_support::PayloadCarrier carrier(scratch.Path(),
+                                                  testing_support::TestProgramFolder() + "fixtures\\payload_full.zip");
+    ASSERT_NE(carrier.Module(), nullptr);
     PlacementRequest request;
     request.installDir = d;
     request.unattended = true;
     request.updateLog = d + "log\\update.log";
-    request.payloadModule = carrier.get();
+    request.payloadModule = carrier.Module();
 
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(UnpackAndPlacePayload(request), PlacementResult::Placed);
