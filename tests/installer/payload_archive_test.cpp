@@ -56,7 +56,10 @@ TEST_P(UnpackArchives, ArchivesOfInfoZip) {
     EXPECT_TRUE(FolderExists(dir / "recycle"));  // an empty folder is kept
 }
 INSTANTIATE_TEST_SUITE_P(StoredAndDeflated, UnpackArchives,
-                         ::testing::Values("infozip_stored.zip", "infozip_deflated.zip"));
+                         ::testing::Values("infozip_stored.zip", "infozip_deflated.zip"), [](const auto& info) {
+                             const std::string archive = info.param;
+                             return archive.substr(0, archive.find('.'));
+                         });
 
 TEST(UnpackArchive, HostileNamesLandBelowTheBaseFolder) {
     ScratchFolder outer;

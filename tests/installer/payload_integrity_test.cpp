@@ -191,7 +191,8 @@ TEST_P(DamagedEngineInAnUpgrade, LeavesTheOldProgramsAndSaysWhy) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, DamagedEngineInAnUpgrade,
                          ::testing::Values("stored_crc", "deflated_crc", "truncated", "encrypted",
-                                           "encrypted_stored", "longer_than_declared", "shorter_than_declared"));
+                                           "encrypted_stored", "longer_than_declared", "shorter_than_declared"),
+                         [](const auto& info) { return std::string(info.param); });
 
 TEST(PayloadIntegrity, DuplicateAndDeviceNamedMembersDoNotStopAnUpgrade) {
     struct Case {
