@@ -33,7 +33,7 @@ constexpr int kRuns = 3;
 constexpr double kPrescribedWaitsSeconds = 0.3 + 0.3 + 0.1 + 0.3 + 0.3 + 0.2 + 0.1 + 0.1 + 0.3 + 0.1 + 0.2;
 
 
-std::string Payload() { return testing_support::TestProgramFolder() + "fixtures\\bench_payload.zip"; }
+std::string Payload() { return testing_support::Fixture("bench_payload.zip"); }
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 

@@ -230,8 +230,7 @@ protected:
         const DWORD engineBefore = service_testing::ServiceProcessStatus(kEngineServiceName).dwProcessId;
         const DWORD watchdogBefore = service_testing::ServiceProcessStatus(kWatchdogServiceName).dwProcessId;
         const std::string installer = "C:\\setup_newer\\OrmVexInstall.exe";
-        ASSERT_TRUE(MakeInstallerWithPayload(testing_support::TestProgramFolder() + "fixtures\\payload_newer.zip",
-                                             installer));
+        ASSERT_TRUE(MakeInstallerWithPayload(testing_support::Fixture("payload_newer.zip"), installer));
         ASSERT_TRUE(RunUnattendedUpgrade(installer, kUpgradeLimit));
         const std::string log = ReadFileText(kFolder + "log\\update.log");
         EXPECT_NE(log.find("\t" + Gbk(L"升级完成！") + "\r\n"), std::string::npos) << log;

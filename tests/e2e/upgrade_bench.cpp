@@ -54,7 +54,7 @@ TEST(UpgradeBench, UnattendedUpgradeOf200MB) {
     ASSERT_TRUE(testing_support::WaitFor(BothRunning, 30s));
 
     const std::string installer = "C:\\setup_large\\OrmVexInstall.exe";
-    const std::string payload = testing_support::TestProgramFolder() + "fixtures\\payload_200mb.zip";
+    const std::string payload = testing_support::Fixture("payload_200mb.zip");
     ASSERT_TRUE(MakeInstallerWithPayload(payload, installer));
     WIN32_FILE_ATTRIBUTE_DATA data{};
     ::GetFileAttributesExA(payload.c_str(), GetFileExInfoStandard, &data);

@@ -30,8 +30,8 @@
 
 using namespace setup_testing;
 using payload_testing::FileHolder;
-using payload_testing::Fixture;
 using testing_support::FileExists;
+using testing_support::Fixture;
 using testing_support::ReadFileText;
 using testing_support::WaitFor;
 

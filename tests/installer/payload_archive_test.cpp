@@ -14,7 +14,7 @@ using testing_support::FolderExists;
 using testing_support::ReadFileText;
 using testing_support::ScratchFolder;
 
-std::string Fixture(const std::string& name) { return testing_support::TestProgramFolder() + "fixtures\\" + name; }
+using testing_support::Fixture;
 
 TEST(SanitizeMemberName, NothingLeavesTheBaseFolder) {
     struct Case {

@@ -13,10 +13,6 @@ namespace payload_testing {
 
 using testing_support::PayloadCarrier;
 
-inline std::string Fixture(const std::string& name) {
-    return testing_support::TestProgramFolder() + "fixtures\\" + name;
-}
-
 // True while another program holds the file so that it cannot even be read.
 inline bool HeldByOthers(const std::string& path) {
     UniqueFile probe(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,

@@ -23,9 +23,9 @@
 namespace {
 
 using payload_testing::FileHolder;
-using payload_testing::Fixture;
 using payload_testing::PayloadCarrier;
 using testing_support::FileExists;
+using testing_support::Fixture;
 using testing_support::FolderExists;
 using testing_support::ReadFileText;
 using testing_support::ScratchFolder;

@@ -14,6 +14,7 @@
 namespace {
 
 using testing_support::FileExists;
+using testing_support::Fixture;
 using testing_support::FolderExists;
 using testing_support::PayloadCarrier;
 using testing_support::ReadFileText;
@@ -25,8 +26,6 @@ using namespace std::chrono_literals;
 constexpr auto kProgramStartLimit = 20s;
 
 std::string Program(const std::string& name) { return testing_support::TestProgramFolder() + name; }
-
-std::string Fixture(const std::string& name) { return Program("fixtures\\" + name); }
 
 // An installed product: old programs, pages, configuration and the files kept as they are.
 void InstallOldProduct(const std::string& d) {

@@ -39,7 +39,7 @@ bool UninstallEntryThere() {
 
 TEST(SetupInterrupt, OkEndsTheProcessAtOnceAndTheWorkerDoesNothingMore) {
     ASSERT_TRUE(testing_support::WriteFileBytes(start_record::kHoldFile, "hold"));
-    SetupRun run("", payload_testing::Fixture("payload_held_engine.zip"));
+    SetupRun run("", testing_support::Fixture("payload_held_engine.zip"));
     HWND dialog = run.WaitSetupWindow(kWindowLimit);
     ASSERT_NE(dialog, nullptr);
     ASSERT_NO_FATAL_FAILURE(StartNewInstallation(run, dialog, GbkToWide(kFolder)));

@@ -27,7 +27,7 @@ constexpr int kShowWithoutActivation = 8;  // SW_SHOWNA
 
 TEST(SetupWholeRun, PanelStartsWithShowCommand8AndSuccessDialogDoubleClicksActOnce) {
     ASSERT_TRUE(start_record::RegisterRecorderForWebAddresses("C:\\setup\\"));
-    SetupRun run("", payload_testing::Fixture("payload_recorded_panel.zip"));
+    SetupRun run("", testing_support::Fixture("payload_recorded_panel.zip"));
     HWND dialog = run.WaitSetupWindow(kWindowLimit);
     ASSERT_NE(dialog, nullptr);
     ASSERT_NO_FATAL_FAILURE(StartNewInstallation(run, dialog, L"C:\\ormvexshown\\"));

@@ -38,8 +38,7 @@ TEST(UpgradeStop, ServiceThatDoesNotStopInTimeIsNamedInTheUpdateLogAndTheUpgrade
     testing_support::ScratchFolder scratch;
     const std::string d = scratch / "installed\\";
     for (const std::string& folder : {d, d + "config\\", d + "log\\"}) ::CreateDirectoryA(folder.c_str(), nullptr);
-    const testing_support::PayloadCarrier carrier(scratch.Path(),
-                                                  testing_support::TestProgramFolder() + "fixtures\\payload_full.zip");
+    const testing_support::PayloadCarrier carrier(scratch.Path(), testing_support::Fixture("payload_full.zip"));
     ASSERT_NE(carrier.Module(), nullptr);
     PlacementRequest request;
     request.installDir = d;
