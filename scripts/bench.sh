@@ -6,6 +6,15 @@
 # each; the whole output: build/bench-<arch>.log.
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+. "$root/tests/harness/wine-common.sh"
+# A machine that cannot run 32-bit programs measures the x86_64 build only.
+arches=(x86_64 i686)
+which_builds="both builds"
+if ! probe_wow64; then
+  arches=(x86_64)
+  which_builds="the x86_64 build only, since $WOW64_REFUSAL"
+fi
+echo "bench: $which_builds"
 bash "$root/scripts/build.sh" || exit 1
 started=$(date +%s)
 status=0
@@ -45,7 +54,7 @@ table() {
 }
 
 # Both builds, one after the other (never side by side: one would measure the other).
-for arch in x86_64 i686; do
+for arch in "${arches[@]}"; do
   log="$root/build/bench-$arch.log"
   (cd "$root/build/$arch" && ctest -L bench -V --timeout 2400 "$@") >"$log" 2>&1 || status=$?
   echo
@@ -56,6 +65,6 @@ for arch in x86_64 i686; do
   table
 done
 echo
-echo "bench: $(( $(date +%s) - started )) s; every line of output in build/bench-<arch>.log"
+echo "bench: $(( $(date +%s) - started )) s; every line of output in build/bench-<arch>.log; $which_builds"
 [ "$status" = 0 ] || echo "bench: some benchmark failed (ctest status $status); see build/bench-<arch>.log" >&2
 exit "$status"

@@ -5,14 +5,22 @@
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 started=$(date +%s)
-bash "$root/scripts/build.sh" || exit 1
+. "$root/tests/harness/wine-common.sh"
 
 # The programs that ship are the 32-bit ones: they are installed into a 64-bit prefix,
 # where they run under WoW64 as on a 64-bit Windows server, beside the 64-bit engine
-# stand-in that their payload carries.
-arch=i686
+# stand-in that their payload carries. A machine that cannot run 32-bit programs
+# installs the x86_64 build the same way.
+if probe_wow64; then
+  arch=i686
+  which_build="the 32-bit build (dist/i686, as shipped) under WoW64 in a 64-bit prefix"
+else
+  arch=x86_64
+  which_build="the x86_64 build (dist/x86_64) in a 64-bit prefix, since $WOW64_REFUSAL"
+fi
+echo "main job: $which_build"
+bash "$root/scripts/build.sh" || { echo "main job: the build failed ($which_build)"; exit 1; }
 export ORMVEX_WINE_DIR="$root/build/$arch/wine"
-. "$root/tests/harness/wine-common.sh"
 ensure_template || exit 1
 had_display=0; [ -f "$ORMVEX_WINE_DIR/xvfb.pid" ] && had_display=1
 ensure_display
@@ -60,7 +68,7 @@ if [ -f "$root/dist/$arch/address_service.exe" ]; then
 else
   echo "main job: no local address service in this build: the public address stays unknown"
 fi
-echo "main job: dist/$arch/OrmVexInstall.exe (the 32-bit build, as shipped) under WoW64 in a 64-bit prefix,"
+echo "main job: dist/$arch/OrmVexInstall.exe, $which_build,"
 echo "main job: a new installation into C:\\ormvex4071\\ through its windows"
 timeout 600 env LC_ALL=zh_CN.UTF-8 "$WINE64" 'C:\main-job\main_job_driver.exe' --gtest_brief=1 \
   </dev/null >"$job/driver.out" 2>&1
@@ -117,5 +125,5 @@ for name in setup_dialog success_dialog tray_menu information_dialog taskbar; do
 done
 echo
 echo "main job: $(( $(date +%s) - started )) s"
-if [ "$ok" = 1 ]; then echo "main job: everything stands"; exit 0; fi
-echo "main job: something does not stand (see above)"; exit 1
+if [ "$ok" = 1 ]; then echo "main job: everything stands; $which_build"; exit 0; fi
+echo "main job: something does not stand (see above); $which_build"; exit 1

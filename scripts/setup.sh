@@ -94,3 +94,10 @@ PY
   [ -n "$(minizip_dir)" ] || { echo "setup: zlib source has no contrib/minizip" >&2; exit 1; }
 fi
 echo "setup: ready (minizip at $(minizip_dir))"
+
+. "$root/tests/harness/wine-common.sh"
+if probe_wow64; then
+  echo "setup: 32-bit Windows programs run here (WoW64 under Wine): both builds are tested"
+else
+  echo "setup: 32-bit Windows programs cannot run here: $WOW64_REFUSAL; the x86_64 build stands in"
+fi

@@ -7,6 +7,28 @@
 #   display    the number of this build tree's private Xvfb display
 
 WINE64=${WINE64:-/usr/lib/wine/wine64}
+WINE32_LOADER=${WINE32_LOADER:-/usr/lib/wine/wine}
+
+# probe_wow64: whether this machine runs the 32-bit Windows programs (WoW64 under Wine).
+# Wine's 32-bit loader is itself a 32-bit Linux program; a machine that cannot execute
+# those (a virtual machine without a 32-bit user mode: "Exec format error") runs no
+# 32-bit Windows program in any prefix. Returns 0 when it can; otherwise 1, with the
+# reason in WOW64_REFUSAL. ORMVEX_ASSUME_NO_WOW64=1 makes the answer "no" on any
+# machine, so that the x86_64 fallback can be seen where 32-bit programs do run.
+probe_wow64() {
+  WOW64_REFUSAL=""
+  if [ -n "${ORMVEX_ASSUME_NO_WOW64:-}" ]; then
+    WOW64_REFUSAL="ORMVEX_ASSUME_NO_WOW64 is set"
+  elif [ ! -x "$WINE32_LOADER" ]; then
+    WOW64_REFUSAL="Wine's 32-bit loader $WINE32_LOADER is not installed"
+  else
+    local said
+    if ! said=$("$WINE32_LOADER" --version 2>&1 </dev/null); then
+      WOW64_REFUSAL="this machine cannot run 32-bit Linux programs ($WINE32_LOADER --version: ${said##*: })"
+    fi
+  fi
+  [ -z "$WOW64_REFUSAL" ]
+}
 # LC_ALL (LANG alone is not enough) gives GetACP() == 936, as on the target servers.
 # It is set on the Windows commands only: the host has no such locale.
 wine_env() { env LC_ALL=zh_CN.UTF-8 "$@"; }
