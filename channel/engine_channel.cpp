@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "channel/engine_endpoint.h"
+#include "channel/machine_exchange_lock.h"
 #include "foundation/aes.h"
 #include "foundation/files.h"
 #include "foundation/product.h"
@@ -70,12 +71,16 @@ bool CEngineChannel::ExchangeWithEngine(const std::string& request, const std::s
     if (folder.empty() || folder.back() != '\\') folder += '\\';
     const std::string answerFile = folder + kAnswerFile;
 
-    // One exchange at a time in this process.
+    // One exchange at a time in this process, and on the machine.
     LockGuard guard(ChannelLock);
+    const CMachineExchangeLock machineLock;
+    answer.clear();
+    if (!machineLock.Held()) return false;
     // A stale answer (a late one of an earlier exchange) must never pass for this
-    // one. Removed under the lock: outside it, a second sender would delete the answer
-    // that the exchange in progress is waiting for.
-    if (PathIs(answerFile, false)) DeleteFileForce(answerFile);
+    // one. Removed under the locks: outside them, a second sender would delete the
+    // answer that the exchange in progress is waiting for. One that cannot be removed
+    // would be read as this exchange's answer, so nothing is sent.
+    if (PathIs(answerFile, false) && !DeleteFileForce(answerFile)) return false;
     // The key is unscrambled on the first exchange and kept.
     FillChannelKey();
     // The request goes out in one write; an engine that does not serve the endpoint is
@@ -101,7 +106,7 @@ bool CEngineChannel::ExchangeWithEngine(const std::string& request, const std::s
     // The answer file is ours to remove, read or not.
     answer = opened;
     DeleteFileForce(answerFile);
-    return received;  // the guard leaves the lock
+    return received;  // the guards leave the locks
 }
 
 bool CEngineChannel::SendEngineCommand(const std::string& word, const std::string& parameters,

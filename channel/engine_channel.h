@@ -15,10 +15,12 @@ public:
     CEngineChannel(const CEngineChannel&) = delete;
     CEngineChannel& operator=(const CEngineChannel&) = delete;
 
-    // One full exchange: a stale answer file is removed, the request written, the
-    // answer file awaited, opened and removed. installFolder empty: this program's
-    // folder. False with "Orm·防入侵集群系统未运行" when the engine does not serve
-    // the endpoint; false with an empty answer when no answer came in time.
+    // One full exchange, alone on the machine: a stale answer file is removed, the
+    // request written, the answer file awaited, opened and removed. installFolder
+    // empty: this program's folder. False with "Orm·防入侵集群系统未运行" when the
+    // engine does not serve the endpoint; false with an empty answer when no answer
+    // came in time, when another client's exchange held the machine too long, or when
+    // a stale answer could not be removed (then nothing is sent).
     bool ExchangeWithEngine(const std::string& request, const std::string& installFolder, std::string& answer);
 
     // A command of the engine's table with its parameter elements; true only when

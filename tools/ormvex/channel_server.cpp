@@ -32,9 +32,29 @@ std::string TestStatus(const CStandinSettings& settings, std::string answer) {
     return answer.replace(open + 8, close - open - 8, forced);
 }
 
+// "inplace": the pause between the two halves of an answer written in place; an
+// engine may take up to 100 ms to complete the file once it has appeared.
+constexpr DWORD kInPlacePauseMs = 60;
+
+std::string AnswerFilePath(const std::string& folder) { return folder + "config\\_panel.db"; }
+
+// Written in place, in two parts, readable between them: what a client that reads
+// the file the moment it appears would take for the whole answer is its first half.
+void WriteAnswerFileInPlace(const std::string& folder, const std::string& sealed) {
+    UniqueFile file(::CreateFileA(AnswerFilePath(folder).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                  nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return;
+    const DWORD half = static_cast<DWORD>(sealed.size() / 2);
+    DWORD written = 0;
+    if (!::WriteFile(file.get(), sealed.data(), half, &written, nullptr)) return;
+    ::FlushFileBuffers(file.get());
+    ::Sleep(kInPlacePauseMs);
+    ::WriteFile(file.get(), sealed.data() + half, static_cast<DWORD>(sealed.size()) - half, &written, nullptr);
+}
+
 // Written under a temporary name and renamed: the file is complete when it appears.
 void WriteAnswerFile(const std::string& folder, const std::string& sealed) {
-    const std::string finalPath = folder + "config\\_panel.db";
+    const std::string finalPath = AnswerFilePath(folder);
     const std::string tempPath = finalPath + ".part";
     {
         UniqueFile file(::CreateFileA(tempPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
@@ -59,7 +79,10 @@ void AnswerOne(const std::string& folder, const std::string& wire, HANDLE stopEv
     if (mode == "late" && ::WaitForSingleObject(stopEvent, kLateAnswerDelayMs) == WAIT_OBJECT_0) return;
     if (mode == "slow" && ::WaitForSingleObject(stopEvent, kSlowAnswerDelayMs) == WAIT_OBJECT_0) return;
     const std::string sealed = CAesText(mode == "damaged" ? kForeignKey : key).SealText(answer);
-    WriteAnswerFile(folder, sealed);
+    if (mode == "inplace")
+        WriteAnswerFileInPlace(folder, sealed);
+    else
+        WriteAnswerFile(folder, sealed);
 }
 
 }  // namespace

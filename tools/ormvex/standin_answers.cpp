@@ -18,17 +18,25 @@ std::string Element(const char* tag, const std::string& value) {
     return std::string("<") + tag + ">" + value + "</" + tag + ">";
 }
 
+// The local address as the engine reports it; the "localurl" switch leaves the
+// element empty or out, as an engine that was given no address does.
+std::string LocalUrlElement(const CStandinSettings& settings) {
+    const std::string mode = settings.TestSwitch("localurl");
+    if (mode == "missing") return std::string();
+    return Element("localurl", mode == "empty" ? std::string() : settings.LocalUrl());
+}
+
 std::string ShowMe(const CStandinSettings& settings) {
     std::string record = Element("ver", settings.Text("version"));
     const std::string outer = settings.Text("outerurl");
     if (!outer.empty()) record += Element("outerurl", outer);
-    record += Element("localurl", settings.LocalUrl()) + Element("user", settings.Text("user")) +
+    record += LocalUrlElement(settings) + Element("user", settings.Text("user")) +
               Element("pass", settings.Text("pass"));
     return Answer(true, record);
 }
 
 std::string GetInfo(const CStandinSettings& settings) {
-    return Answer(true, Element("localurl", settings.LocalUrl()) + Element("outerurl", settings.Text("outerurl")) +
+    return Answer(true, LocalUrlElement(settings) + Element("outerurl", settings.Text("outerurl")) +
                             Element("onlylocal", settings.Text("onlylocal")));
 }
 
@@ -97,7 +105,7 @@ std::string AnswerRequest(const CStandinSettings& settings, const std::string& r
     const std::string parameters = end == std::string::npos ? std::string() : request.substr(end + 6);
     if (IsRefused(settings, word)) return Answer(false, ToGbk(L"操作未完成"));
     if (word == "showme") return ShowMe(settings);
-    if (word == "geturl") return Answer(true, Element("localurl", settings.LocalUrl()));
+    if (word == "geturl") return Answer(true, LocalUrlElement(settings));
     if (word == "getport") return Answer(true, Element("port", settings.Text("port")));
     if (word == "getinfo") return GetInfo(settings);
     if (word == "getauth") return GetAuth(settings);
