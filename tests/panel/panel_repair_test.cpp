@@ -178,6 +178,7 @@ TEST(PanelRepair, FirewallCommandsRunOnlyForAnAllDigitPort_CheckedThroughTheInte
 // fallback target, which is also its icon.
 TEST(PanelRepair, DesktopShortcutFallsBackWhenThePanelProgramIsMissing) {
     PanelScene scene;
+    ASSERT_TRUE(CopyBuiltProgram("ormvexd.exe", scene.Folder() + "ormvexd.exe"));
     ASSERT_TRUE(scene.Engine().Start());
     StartPanel(scene);
     // A running program can be renamed, as on Windows.
@@ -190,4 +191,27 @@ TEST(PanelRepair, DesktopShortcutFallsBackWhenThePanelProgramIsMissing) {
     EXPECT_EQ(link.target, fallback);
     EXPECT_EQ(link.icon, fallback);
     EXPECT_EQ(link.description, L"Orm·防入侵集群系统");
+    EXPECT_TRUE(ControlServiceNamed(kWatchdogServiceName, SERVICE_CONTROL_STOP));
+    EXPECT_TRUE(WaitForServiceState(kWatchdogServiceName, SERVICE_STOPPED));
+}
+
+// A repair that cannot bring a service up says which one, as an error: here the
+// watchdog's program is gone, so nothing can register its service.
+TEST(PanelRepair, AServiceLeftDownIsNamedInsteadOfDone) {
+    PanelScene scene;
+    ASSERT_TRUE(scene.Engine().Start());
+    StartPanel(scene);
+    ASSERT_FALSE(testing_support::FileExists(scene.Folder() + "ormvexd.exe"));
+    ASSERT_TRUE(ChooseTrayEntry(scene, kRepair));
+    // The repair gives the services their time to come up before it says so.
+    HWND message = WaitDialogWithText(scene.ProcessId(), L"错误", kRepairLimit);
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(ChildText(message, kMessageText), L"修复未完成：服务ormvexd未注册");
+    EXPECT_TRUE(WaitFor([&] { return MessageKindColour(message) == 2; }, 10s)) << MessageKindColour(message);
+    EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(message, IDCANCEL)));
+    SaveSettledScreenshot(message, "panel_repair_left_down");
+    ASSERT_TRUE(AnswerDialog(message, IDOK));
+    ServiceConfig watchdog;
+    EXPECT_FALSE(ReadServiceConfig(kWatchdogServiceName, watchdog));
+    EXPECT_TRUE(scene.IsRunning());
 }
