@@ -22,7 +22,7 @@ using namespace testing_support;
 // client's request always arrives while one is outstanding.
 constexpr int kExchangesPerClient = 5;
 constexpr auto kRunDeadline = std::chrono::seconds(60);
-constexpr int kAnswerRounds = 8;
+constexpr int kAnswerRounds = 16;
 
 struct ClientResult {
     int wrong = 0;
@@ -117,8 +117,9 @@ TEST_P(ChannelAnswerForms, AreReadWhole) {
     ASSERT_TRUE(engine.WriteSettings(std::string("[test]\r\n") + c.switches + "\r\n"));
     ASSERT_TRUE(engine.Start());
     CEngineChannel channel(engine.Folder());
-    // An answer written in place is still incomplete for 60 ms of the client's 100 ms
-    // between polls: a client that read it at once would fail most rounds.
+    // An answer written in place is still incomplete for 40 ms of the client's 100 ms
+    // between polls: a client that read it at once would fail two rounds in five, and
+    // all of these rounds only once in a few thousand runs.
     for (int round = 0; round < kAnswerRounds; ++round) {
         SCOPED_TRACE(round);
         std::string answer;

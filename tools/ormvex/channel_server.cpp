@@ -34,7 +34,7 @@ std::string TestStatus(const CStandinSettings& settings, std::string answer) {
 
 // "inplace": the pause between the two halves of an answer written in place; an
 // engine may take up to 100 ms to complete the file once it has appeared.
-constexpr DWORD kInPlacePauseMs = 60;
+constexpr DWORD kInPlacePauseMs = 40;
 
 std::string AnswerFilePath(const std::string& folder) { return folder + "config\\_panel.db"; }
 

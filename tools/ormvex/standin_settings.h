@@ -7,8 +7,8 @@
 //            uninstallconfirm (1), admins (0), entry, version (1.1.0), outerurl,
 //            user, pass
 // [test]     answer = normal | slow (after 500 ms) | late (after 5 s) | damaged | never
-//                     | inplace (the answer file itself written in two parts, 60 ms
-//                       apart, so that it is whole only 60 ms after it appears)
+//                     | inplace (the answer file itself written in two parts, 40 ms
+//                       apart, so that it is whole only 40 ms after it appears)
 //            localurl = empty | missing: the local address element of "geturl",
 //                       "getinfo" and "showme" is empty or left out
 //            status = the status value every answer carries instead of its own
