@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <vector>
 
@@ -14,13 +15,20 @@
 #include "foundation/text.h"
 #include "foundation/unique_handle.h"
 #include "foundation/wow64_fs_guard.h"
+#include "panel/left_over_wait.h"
 #include "panel/self_removal_script.h"
 
 namespace {
 
-const char* const kEngineProcesses[] = {"ormvex.exe", "ormvexd.exe"};
+// The watchdog first: while it runs it registers and starts an engine that it finds
+// gone, from the very folder being removed.
+const char* const kEngineProcesses[] = {"ormvexd.exe", "ormvex.exe"};
 const char* const kProgramFiles[] = {"ormvex.exe", "ormvexd.exe", "update.exe"};
 constexpr char kPanelProcess[] = "ormvexpanel.exe";
+// A deleted service stays registered until its ended process is gone, and an ended
+// process lets go of its files a moment later: the removal is judged after at most
+// this long.
+constexpr auto kRemovalLimit = std::chrono::seconds(20);
 const char* const kUninstallValues[] = {"DisplayIcon",     "DisplayName",     "DisplayVersion", "Publisher",
                                         "UninstallPath", "UninstallString", "URLUpdateInfo"};
 
@@ -61,6 +69,46 @@ void EmptyInstallationFolder(const std::string& folder, bool removeLogsAndConfig
             files.DeleteTree(entry.path);
         }
     }
+}
+
+// What the removal left: services still registered, processes still running, the
+// installation record, and each entry of the folder that should have gone (the
+// running panel program goes later, through the script).
+std::wstring RemovalLeftOver(const std::string& folder, bool removeLogsAndConfig) {
+    std::wstring left;
+    CServiceCtrl control;
+    for (const char* name : {kEngineServiceName, kWatchdogServiceName})
+        if (control.ServiceExists(name)) left += L"服务" + GbkToWide(name) + L"未删除；";
+    CHardware hardware;
+    for (const char* name : kEngineProcesses)
+        if (hardware.IsProcessRunning(name) == 1) left += L"进程" + GbkToWide(name) + L"仍在运行；";
+    const std::string record = WindowsFolder() + "ormvex.db";
+    if (PathIs(record, false)) left += GbkToWide(record) + L"未删除；";
+    std::vector<FolderEntry> fileEntries, folderEntries;
+    ListOptions options;
+    COrmFile().ListFolder(ListSelection::FilesAndFolders, fileEntries, folderEntries, folder, options);
+    for (const auto* entries : {&fileEntries, &folderEntries})
+        for (const FolderEntry& entry : *entries) {
+            if (LowerCopy(entry.name) == LowerCopy(kPanelProgramFile)) continue;
+            if (!removeLogsAndConfig && IsKeptFolderName(entry.name)) continue;
+            left += GbkToWide(entry.name) + L"未删除；";
+        }
+    return left;
+}
+
+// The folder is emptied again while the ended processes let go of their files.
+void ReportRemoval(const std::string& folder, bool removeLogsAndConfig) {
+    const std::wstring left = LeftOverAfter(
+        [&] {
+            EmptyInstallationFolder(folder, removeLogsAndConfig);
+            return RemovalLeftOver(folder, removeLogsAndConfig);
+        },
+        kRemovalLimit);
+    if (left.empty())
+        ::MessageBoxA(nullptr, ("[" + ProductName() + ToGbk(L"]卸载完成！")).c_str(), "Orm", MB_ICONINFORMATION);
+    else
+        ::MessageBoxW(nullptr, (L"[" + ProductNameWide() + L"]卸载未完成：" + JoinedLeftOver(left)).c_str(), L"错误",
+                      MB_ICONERROR);
 }
 
 std::string OwnProgramPath() {
@@ -118,8 +166,8 @@ void RemoveInstallation(bool RemoveLogsAndConfig) {
     RemoveUninstallEntry();
     // The folder's content; the running panel program stays for the script.
     EmptyInstallationFolder(folder, RemoveLogsAndConfig);
-    // Done, as far as the user is concerned.
-    ::MessageBoxA(nullptr, ("[" + ProductName() + ToGbk(L"]卸载完成！")).c_str(), "Orm", MB_ICONINFORMATION);
+    // "Done" only when it is; otherwise what is left.
+    ReportRemoval(folder, RemoveLogsAndConfig);
     // The script that removes the panel program once it has ended; it
     //     retries until the program can be deleted, however long the steps below take.
     const std::string script = folder + "OrmVexUninstall" + NowSecondsText() + ".bat";

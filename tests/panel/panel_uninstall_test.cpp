@@ -167,7 +167,7 @@ protected:
         HWND dialog = WaitDialog(title, index);
         if (!dialog) return nullptr;
         if (!picture.empty()) SaveScreenshot(dialog, "uninstall_" + picture);
-        ::PostMessageW(::GetDlgItem(dialog, button), BM_CLICK, 0, 0);
+        ClickControl(dialog, button);
         return dialog;
     }
 
@@ -176,20 +176,20 @@ protected:
         HWND dialog = WaitDialog(kCodeTitle, index);
         if (!dialog) return false;
         if (code.empty()) {
-            ::PostMessageW(::GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
+            ClickControl(dialog, IDCANCEL);
             return true;
         }
         TypeText(::GetDlgItem(dialog, kCodeField), code);
         if (!WaitFor([&] { return ChildText(dialog, kCodeField) == code; }, kDialogLimit)) return false;
         SaveScreenshot(dialog, "uninstall_code");
-        ::PostMessageW(::GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+        ClickControl(dialog, IDOK);
         return true;
     }
 
-    // A whole confirmed uninstall with the right code where one is asked for; true
-    // when the panel ended with exit code 0. A code dialog that comes unasked stops
-    // it before the files question.
-    bool Uninstall(bool removeLogsAndConfig, bool codeAsked) {
+    // A whole confirmed uninstall with the right code where one is asked for, closed
+    // by the message `closing`; true when the panel ended with exit code 0. A code
+    // dialog that comes unasked stops it before the files question.
+    bool Uninstall(bool removeLogsAndConfig, bool codeAsked, const std::wstring& closing = kDoneText) {
         const size_t index = scene.Start("uninstall");
         if (!Answer(L"软件卸载", IDOK, "confirmation", index)) return false;
         if (codeAsked && !EnterCode(GbkToWide(kRightCode), index)) return false;
@@ -197,13 +197,13 @@ protected:
         HWND done = nullptr;
         WaitFor(
             [&] {
-                done = FindDialogWithText(scene.ProcessId(index), kDoneText);
+                done = FindDialogWithText(scene.ProcessId(index), closing);
                 return done != nullptr;
             },
             kUninstallLimit);
         if (!done) return false;
         SaveScreenshot(done, "uninstall_done");
-        ::PostMessageW(::GetDlgItem(done, IDOK), BM_CLICK, 0, 0);
+        ClickControl(done, IDOK);
         DWORD code = 99;
         return scene.WaitExit(index, kUninstallLimit, &code) && code == 0;
     }
@@ -292,6 +292,21 @@ INSTANTIATE_TEST_SUITE_P(Names, PanelUninstallKeeping,
                                            KeptNames{"other_letter_case", "Config", "LOG"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A file that another program holds open stays; the closing message names it
+// instead of saying "done", and everything else still goes.
+TEST_F(PanelUninstall, WhatIsLeftIsNamedInsteadOfDone) {
+    ASSERT_NO_FATAL_FAILURE(InstallProduct());
+    const std::string held = scene.Folder() + "held.dat";
+    ASSERT_TRUE(WriteFileBytes(held, "held"));
+    UniqueFile open(::CreateFileA(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(open);
+    ASSERT_FALSE(::DeleteFileA(held.c_str())) << "the held file could be deleted";
+    ASSERT_TRUE(Uninstall(true, true, L"[Orm·防入侵集群系统]卸载未完成：held.dat未删除"));
+    open.reset();
+    WaitFor([&] { return !FootprintOf(scene.Folder()).engineService; }, kServiceLimit);
+    ExpectProductGone(FootprintOf(scene.Folder()));
+}
+
 TEST_F(PanelUninstall, WithoutACodeNeededNoQueryRuns) {
     ASSERT_NO_FATAL_FAILURE(InstallProduct());
     ASSERT_NO_FATAL_FAILURE(Settings("uninstallcode=0", ""));
@@ -357,7 +372,7 @@ TEST_P(PanelUninstallRefused, ChangesNothingAndExitsWithZero) {
         EXPECT_EQ(ChildText(refusal, kTitle), L"Orm");
         EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(refusal, IDCANCEL)));
         SaveScreenshot(refusal, std::string("uninstall_refused_") + r.name);
-        ::PostMessageW(::GetDlgItem(refusal, IDOK), BM_CLICK, 0, 0);
+        ClickControl(refusal, IDOK);
     }
     DWORD code = 99;
     ASSERT_TRUE(scene.WaitExit(index, kUninstallLimit, &code));
@@ -391,7 +406,7 @@ TEST_F(PanelUninstall, WithoutTheEngineProgramNothingStarts) {
     HWND box = WaitDialog(L"请将文件放到 Orm·防入侵集群系统 目录！", index);
     ASSERT_NE(box, nullptr);
     SaveScreenshot(box, "uninstall_refused_engine_program_missing");
-    ::PostMessageW(::GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+    ClickControl(box, IDOK);
     ASSERT_TRUE(scene.WaitExit(index, kDialogLimit, nullptr));
     EXPECT_EQ(FootprintOf(scene.Folder()), before);
 }
@@ -417,7 +432,7 @@ TEST_P(PanelUninstallPath, FolderWithoutTheProductNameAsksFirst) {
         [&] { return (question = FindDialogWithText(scene.ProcessId(index), L"软件卸载")) != nullptr; }, kDialogLimit));
     EXPECT_EQ(ChildText(question, kMessageText), L"Orm·防入侵集群系统安装路径错误，请手动卸载！");
     SaveScreenshot(question, std::string("uninstall_path_") + GetParam().name);
-    ::PostMessageW(::GetDlgItem(question, GetParam().button), BM_CLICK, 0, 0);
+    ClickControl(question, GetParam().button);
     if (GetParam().button == IDOK) {
         HWND confirmation = nullptr;
         ASSERT_TRUE(WaitFor(
@@ -436,7 +451,7 @@ TEST_P(PanelUninstallPath, FolderWithoutTheProductNameAsksFirst) {
                               &lines);
         EXPECT_EQ(lines, 3u);
         SaveScreenshot(confirmation, "uninstall_confirmation_lines");
-        ::PostMessageW(::GetDlgItem(confirmation, IDCANCEL), BM_CLICK, 0, 0);
+        ClickControl(confirmation, IDCANCEL);
     }
     DWORD code = 99;
     ASSERT_TRUE(scene.WaitExit(index, kDialogLimit, &code));
