@@ -65,12 +65,7 @@ bool EndsWith(const std::string& text, const std::string& ending) {
 
 }  // namespace
 
-FailureActionsPlan RestartOnFailurePlan() {
-    FailureActionsPlan plan;
-    plan.resetPeriod = 0;
-    plan.actions.assign(kRestartActionCount, SC_ACTION{SC_ACTION_RESTART, 0});
-    return plan;
-}
+CServiceCtrl::ChangeConfig2Function CServiceCtrl::changeServiceConfig2 = &::ChangeServiceConfig2A;
 
 int CServiceCtrl::SetStartType(const std::string& name, DWORD startType) {
     if (name.empty()) return 0;
@@ -126,14 +121,14 @@ int CServiceCtrl::SetRestartOnFailure(const std::string& name) {
     UniqueServiceHandle manager = OpenManager(nullptr, SC_MANAGER_ALL_ACCESS);
     UniqueServiceHandle service = OpenNamed(manager, name, kConfigureAccess);
     if (!service) return 0;
-    FailureActionsPlan plan = RestartOnFailurePlan();
+    std::vector<SC_ACTION> restarts(kRestartActionCount, SC_ACTION{SC_ACTION_RESTART, 0});
     SERVICE_FAILURE_ACTIONSA actions{};
-    actions.dwResetPeriod = plan.resetPeriod;
+    actions.dwResetPeriod = 0;
     actions.lpRebootMsg = nullptr;
     actions.lpCommand = nullptr;
-    actions.cActions = static_cast<DWORD>(plan.actions.size());
-    actions.lpsaActions = plan.actions.data();
-    return ::ChangeServiceConfig2A(service.get(), SERVICE_CONFIG_FAILURE_ACTIONS, &actions) ? 1 : 0;
+    actions.cActions = static_cast<DWORD>(restarts.size());
+    actions.lpsaActions = restarts.data();
+    return changeServiceConfig2(service.get(), SERVICE_CONFIG_FAILURE_ACTIONS, &actions) ? 1 : 0;
 }
 
 int CServiceCtrl::ServiceExists(const std::string& name) {

@@ -12,13 +12,6 @@
 // its windows painting meanwhile, the watchdog just sleeps.
 enum class StopWait { Plain, PumpMessages };
 
-// What the failure actions say: restart at once after every failure, never reset.
-struct FailureActionsPlan {
-    DWORD resetPeriod = 0;
-    std::vector<SC_ACTION> actions;
-};
-FailureActionsPlan RestartOnFailurePlan();
-
 class CServiceCtrl {
 public:
     // Results of the stop form.
@@ -35,6 +28,11 @@ public:
     // ...and, when its service is not there yet after that, up to this long in all.
     static constexpr std::chrono::milliseconds kInstallerRegisterLimit{10000};
 
+    // The control manager's call that stores failure actions. Wine accepts them and
+    // stores nothing; a test replaces the call to see what would reach Windows.
+    using ChangeConfig2Function = BOOL(WINAPI*)(SC_HANDLE, DWORD, LPVOID);
+    static ChangeConfig2Function changeServiceConfig2;
+
     virtual ~CServiceCtrl() = default;
 
     int SetStartType(const std::string& name, DWORD startType);
@@ -48,6 +46,7 @@ public:
     int Stop(const std::string& name, StopWait wait = StopWait::Plain) {
         return StartOrStop(name, false, std::string(), false, wait);
     }
+    // Failure actions: restart at once after every failure, never reset.
     int SetRestartOnFailure(const std::string& name);
     int ServiceExists(const std::string& name);
     // Executable path, lower-cased, without quotes and arguments; empty on failure.

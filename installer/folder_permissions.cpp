@@ -70,8 +70,6 @@ std::vector<std::string> LocalGroupNames() {
     return names;
 }
 
-PermissionWriteObserver g_writeObserver = nullptr;
-
 bool ContainsIgnoringCase(const std::vector<std::string>& names, const std::string& name) {
     const std::string wanted = LowerCopy(name);
     for (const std::string& n : names)
@@ -135,17 +133,16 @@ std::string SetPathPermission(const std::string& name, PermissionContext& contex
 
     // Written as a protected list: nothing is inherited from the parent any more.
     const SECURITY_INFORMATION what = DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION;
-    if (g_writeObserver) g_writeObserver(path, acl.get(), what);
     std::vector<char> target(path.begin(), path.end());
     target.push_back('\0');
-    status = ::SetNamedSecurityInfoA(target.data(), SE_FILE_OBJECT, what, nullptr, nullptr, acl.get(), nullptr);
+    status = setNamedSecurityInfo(target.data(), SE_FILE_OBJECT, what, nullptr, nullptr, acl.get(), nullptr);
     if (status != ERROR_SUCCESS)
         return "SetNamedSecutiryInfo" + ToGbk(L"失败：") + path + ToGbk(L"，错误号：") +
                IntText(static_cast<int>(status));
     return std::string();
 }
 
-void ObservePermissionWrites(PermissionWriteObserver observer) { g_writeObserver = observer; }
+SetNamedSecurityFunction setNamedSecurityInfo = &::SetNamedSecurityInfoA;
 
 std::string AdministratorsGroupName() {
     SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;

@@ -1,6 +1,7 @@
 // Granting an account or group rights on the installation folder, inherited below it.
 #pragma once
 #include <windows.h>
+#include <accctrl.h>
 
 #include <string>
 #include <vector>
@@ -28,11 +29,10 @@ UniqueLocal<PACL> BuildPermissionAcl(const std::string& name, ACCESS_MASK mask, 
 std::string SetPathPermission(const std::string& name, PermissionContext& context, const std::string& path,
                               const std::string& word, bool replace);
 
-// Tests see here every access list just before SetPathPermission writes it, with the
-// path and what is written (Wine accepts the write and keeps the old list). The
-// write itself still goes to the system. Null: nobody looks.
-using PermissionWriteObserver = void (*)(const std::string& path, PACL acl, SECURITY_INFORMATION what);
-void ObservePermissionWrites(PermissionWriteObserver observer);
+// The system's call that writes an access list. Wine accepts the write and keeps the
+// old list, so a test replaces the call to see every argument that would reach Windows.
+using SetNamedSecurityFunction = DWORD(WINAPI*)(LPSTR, SE_OBJECT_TYPE, SECURITY_INFORMATION, PSID, PSID, PACL, PACL);
+extern SetNamedSecurityFunction setNamedSecurityInfo;
 
 // The local administrators group under the name this system gives it (localised
 // systems have their own); "Administrators" when the lookup fails.

@@ -102,29 +102,42 @@ TEST(BuildPermissionAclSeamBeforeTheIgnoredWrite, ReplaceLeavesOneInheritedEntry
 }
 
 // The same lists as they go to the system: a replacing call writes its entry alone, a
-// merging one adds its entry to the folder's list, both as protected lists.
-std::vector<std::pair<std::string, SECURITY_INFORMATION>> g_written;
+// merging one adds its entry to the folder's list, both as protected lists of a file
+// object, owner, group and audit list untouched. The call still reaches Wine.
+struct PermissionWrite {
+    std::string path;
+    SE_OBJECT_TYPE type;
+    SECURITY_INFORMATION what;
+    bool ownerGroupOrAudit;
+    WORD entries;
+};
+std::vector<PermissionWrite> g_written;
 
-void RecordWrite(const std::string& path, PACL acl, SECURITY_INFORMATION what) {
-    g_written.push_back({path, what});
-    EXPECT_GE(acl->AceCount, 1);
+DWORD WINAPI RecordWrite(LPSTR path, SE_OBJECT_TYPE type, SECURITY_INFORMATION what, PSID owner, PSID group,
+                         PACL acl, PACL audit) {
+    g_written.push_back({path, type, what, owner || group || audit, acl ? acl->AceCount : WORD(0)});
+    return ::SetNamedSecurityInfoA(path, type, what, owner, group, acl, audit);
 }
 
-TEST(SetPathPermissionSeamBeforeTheIgnoredWrite, WritesProtectedListsOnlyForValidCalls) {
+TEST(SetPathPermissionAtTheIgnoredWrite, WritesProtectedListsOnlyForValidCalls) {
     ScratchFolder dir;
     PermissionContext context;
     g_written.clear();
-    ObservePermissionWrites(&RecordWrite);
+    setNamedSecurityInfo = &RecordWrite;
     EXPECT_EQ(SetPathPermission("SYSTEM", context, dir.Path(), "all", true), "");
     EXPECT_EQ(SetPathPermission("Everyone", context, dir.Path(), "r", false), "");
     EXPECT_NE(SetPathPermission("nobody-here", context, dir.Path(), "all", false), "");
     EXPECT_NE(SetPathPermission("SYSTEM", context, dir / "missing", "all", false), "");
-    ObservePermissionWrites(nullptr);
+    setNamedSecurityInfo = &::SetNamedSecurityInfoA;
     ASSERT_EQ(g_written.size(), 2u);
-    for (const auto& [path, what] : g_written) {
-        EXPECT_EQ(path, dir.Path());
-        EXPECT_EQ(what, static_cast<SECURITY_INFORMATION>(DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION));
+    for (const PermissionWrite& write : g_written) {
+        EXPECT_EQ(write.path, dir.Path());
+        EXPECT_EQ(write.type, SE_FILE_OBJECT);
+        EXPECT_EQ(write.what, static_cast<SECURITY_INFORMATION>(DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION));
+        EXPECT_FALSE(write.ownerGroupOrAudit);
     }
+    EXPECT_EQ(g_written[0].entries, 1) << "a replacing write holds its one entry";
+    EXPECT_GE(g_written[1].entries, 2) << "a merging write keeps the folder's entries";
 }
 
 }  // namespace

@@ -167,11 +167,16 @@ std::string DaclSddl(PSECURITY_DESCRIPTOR descriptor) {
     return text.get();
 }
 
-void RecordWrite(const std::string& path, PACL acl, SECURITY_INFORMATION what) {
+// Stands in for the system's write, which Wine accepts and ignores; it still goes on to it.
+DWORD WINAPI RecordWrite(LPSTR path, SE_OBJECT_TYPE type, SECURITY_INFORMATION what, PSID owner, PSID group, PACL acl,
+                         PACL audit) {
     SECURITY_DESCRIPTOR descriptor;
     ::InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION);
     ::SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE);
-    g_seenWrites.push_back({path, DaclSddl(&descriptor), what});
+    std::string sddl = DaclSddl(&descriptor);
+    if (type != SE_FILE_OBJECT || owner || group || audit) sddl += " <not a plain file-object list write>";
+    g_seenWrites.push_back({path, sddl, what});
+    return ::SetNamedSecurityInfoA(path, type, what, owner, group, acl, audit);
 }
 
 // The folder's list as the system reports it now.
@@ -197,9 +202,9 @@ protected:
     void SetUp() override {
         InstallSteps::SetUp();
         g_seenWrites.clear();
-        ObservePermissionWrites(&RecordWrite);
+        setNamedSecurityInfo = &RecordWrite;
     }
-    void TearDown() override { ObservePermissionWrites(nullptr); }
+    void TearDown() override { setNamedSecurityInfo = &::SetNamedSecurityInfoA; }
 };
 
 TEST_F(InstallFolderPermissions, ExistingEmptyFolderKeepsItsPermissions) {

@@ -149,17 +149,57 @@ TEST(ServiceCtrl, StopFormGivesUpAfterItsLimitWhenTheServiceNeverStops) {
     EXPECT_LT(waited, CServiceCtrl::kStopWaitLimit + std::chrono::milliseconds(3000));
 }
 
-// Wine accepts failure actions and stores nothing, so this checks what we hand over.
-TEST(ServiceCtrl, RestartOnFailurePlanIsThreeImmediateRestarts_WineStoresNoFailureActions) {
-    const FailureActionsPlan plan = RestartOnFailurePlan();
-    EXPECT_EQ(plan.resetPeriod, 0u);
-    ASSERT_EQ(plan.actions.size(), 3u);
-    for (const SC_ACTION& action : plan.actions) {
+namespace {
+
+struct FailureActionsCall {
+    int calls = 0;
+    DWORD level = 0, resetPeriod = 99, serviceType = 0;
+    bool noCommand = false, noRebootMessage = false;
+    std::vector<SC_ACTION> actions;
+} seenFailureActions;
+
+// Stands in for the control manager's call: Wine would accept the actions and store nothing.
+BOOL WINAPI RecordFailureActions(SC_HANDLE service, DWORD level, LPVOID info) {
+    FailureActionsCall& seen = seenFailureActions;
+    ++seen.calls;
+    seen.level = level;
+    SERVICE_STATUS status{};
+    if (::QueryServiceStatus(service, &status)) seen.serviceType = status.dwServiceType;
+    const auto* actions = static_cast<const SERVICE_FAILURE_ACTIONSA*>(info);
+    seen.resetPeriod = actions->dwResetPeriod;
+    seen.noCommand = actions->lpCommand == nullptr;
+    seen.noRebootMessage = actions->lpRebootMsg == nullptr;
+    seen.actions.assign(actions->lpsaActions, actions->lpsaActions + actions->cActions);
+    return TRUE;
+}
+
+}  // namespace
+
+// What reaches the control manager: three immediate restarts for the named service,
+// never reset, no command, no reboot message; nothing for a service that is not there.
+TEST(ServiceCtrl, RestartOnFailureHandsThreeImmediateRestartsToTheManager) {
+    InstallWatchdog();
+    seenFailureActions = FailureActionsCall{};
+    CServiceCtrl::changeServiceConfig2 = &RecordFailureActions;
+    CServiceCtrl control;
+    const int named = control.SetRestartOnFailure("ormvexd");
+    const int missing = control.SetRestartOnFailure("ormvex_missing");
+    CServiceCtrl::changeServiceConfig2 = &::ChangeServiceConfig2A;
+    EXPECT_EQ(named, 1);
+    EXPECT_EQ(missing, 0);
+    const FailureActionsCall& seen = seenFailureActions;
+    ASSERT_EQ(seen.calls, 1);
+    EXPECT_EQ(seen.level, static_cast<DWORD>(SERVICE_CONFIG_FAILURE_ACTIONS));
+    EXPECT_EQ(seen.serviceType & SERVICE_WIN32_OWN_PROCESS, static_cast<DWORD>(SERVICE_WIN32_OWN_PROCESS))
+        << "the handle is not the registered service's";
+    EXPECT_EQ(seen.resetPeriod, 0u);
+    EXPECT_TRUE(seen.noCommand);
+    EXPECT_TRUE(seen.noRebootMessage);
+    ASSERT_EQ(seen.actions.size(), 3u);
+    for (const SC_ACTION& action : seen.actions) {
         EXPECT_EQ(action.Type, SC_ACTION_RESTART);
         EXPECT_EQ(action.Delay, 0u);
     }
-    InstallWatchdog();
-    CServiceCtrl control;
+    // The real call still answers for the real service.
     EXPECT_EQ(control.SetRestartOnFailure("ormvexd"), 1);
-    EXPECT_EQ(control.SetRestartOnFailure("ormvex_missing"), 0);
 }
