@@ -105,7 +105,7 @@ bool RunUnattendedUpgrade(const std::string& installer, std::chrono::millisecond
     return process && ::WaitForSingleObject(process.get(), static_cast<DWORD>(limit.count())) == WAIT_OBJECT_0;
 }
 
-void Click(HWND dialog, int id) { ::PostMessageW(::GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
+void Click(HWND dialog, int id) { testing_support::ClickControl(dialog, id); }
 
 std::string IniText(const std::string& file, const char* section, const char* key) {
     char value[512] = {};

@@ -198,6 +198,7 @@ TEST_P(FailedNewInstallation, NamesTheReasonAndASecondRunCompletesANewInstallati
         MessageBoxSeen error = first->WaitMessageBox(kRunLimit);
         ASSERT_NE(error.window, nullptr) << UpdateLog(folder);
         EXPECT_EQ(error.title, L"提示");
+        EXPECT_EQ(error.kindColour, testing_support::kKindRed) << "an error drawn with another kind's picture";
         EXPECT_EQ(error.text.rfind(std::wstring(L"执行失败：") + c.reasonStart, 0), 0u) << Gbk(error.text);
         EXPECT_FALSE(error.cancelShown);
         HWND dialog = first->WaitSetupWindow(5s);

@@ -134,7 +134,13 @@ bool SaveScreenshot(HWND window, const std::string& name) {
 }
 
 void PressButton(HWND dialog, int id) {
-    ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(dialog, id)));
+    HWND button = ::GetDlgItem(dialog, id);
+    const std::string why = testing_support::WhyStillNotReachable(button);
+    if (!why.empty()) {
+        ADD_FAILURE() << "a user could not press button " << id << ": " << why;
+        return;
+    }
+    ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
 }
 
 bool AnswerMessageBox(const MessageBoxSeen& box, int button, std::chrono::milliseconds limit) {
@@ -253,6 +259,10 @@ MessageBoxSeen SetupRun::WaitMessageBox(std::chrono::milliseconds limit) {
         seen.title = ChildText(seen.window, kTitleLine);
         seen.text = ChildText(seen.window, kMessageText);
         seen.cancelShown = ::IsWindowVisible(::GetDlgItem(seen.window, IDCANCEL)) != FALSE;
+        // A box that has only just appeared may not have painted its picture yet.
+        HWND picture = ::GetDlgItem(seen.window, kKindPicture);
+        testing_support::WaitFor([&] { return (seen.kindColour = testing_support::KindColourOf(picture)) != -1; },
+                                 2s);
     }
     return seen;
 }

@@ -42,7 +42,9 @@ using testing_support::ServiceState;
 std::string EngineLocalUrl(const std::string& folder);
 // Saves the screen area of the window as C:\screenshots\<name>.bmp.
 bool SaveScreenshot(HWND window, const std::string& name);
-// Presses a button the way the dialog sees a click: its command notification.
+// Presses a button the way the dialog sees a click: its command notification. A button
+// that a user could not reach within 5 s (testing_support::WhyStillNotReachable) fails
+// the test instead.
 void PressButton(HWND dialog, int id);
 // What a double click on a notifying control (a tick picture, a link label, a click
 // area) tells its dialog: the click, then the double click, each as WM_COMMAND with the
@@ -57,6 +59,9 @@ struct MessageBoxSeen {
     std::wstring title;
     std::wstring text;
     bool cancelShown = false;
+    // The kind picture as the screen shows it (testing_support::KindColour); -1 when it
+    // never painted in one of the kind colours.
+    int kindColour = -1;
 };
 
 // Presses `button` of a message box the run showed and waits until the box is gone;

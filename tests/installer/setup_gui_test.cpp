@@ -234,6 +234,8 @@ TEST_P(SetupRefusalTable, RefusesWithItsTextAndTouchesNothing) {
     EXPECT_EQ(box.title, c.title);
     EXPECT_EQ(box.text, c.text);
     EXPECT_FALSE(box.cancelShown);
+    // Input errors are warnings; a folder of the single-host product is an error.
+    EXPECT_EQ(box.kindColour, c.hostProductFolder ? testing_support::kKindRed : testing_support::kKindOrange);
     if (std::string(c.name) == "NoAgreement") SaveScreenshot(box.window, "message_box");
     ASSERT_TRUE(AnswerMessageBox(box, IDOK));
     ExpectIdleAgain(dialog);
@@ -291,6 +293,7 @@ TEST_P(SetupVersionTable, AsksOrRefuses) {
     MessageBoxSeen box = run.WaitMessageBox(10s);
     ASSERT_NE(box.window, nullptr);
     EXPECT_EQ(box.title, L"Orm·防入侵集群系统");
+    EXPECT_EQ(box.kindColour, testing_support::kKindOrange);  // a question, or the version refusal's warning
     const std::wstring version(c.version, c.version + strlen(c.version));
     if (c.asked) {
         EXPECT_EQ(box.text, L"当前已经安装了版本V" + version + L"，继续安装V1.1.0吗？\r\n升级安装将不会丢失既有的配置信息。");
@@ -409,6 +412,7 @@ TEST(SetupRuns, NewInstallationThroughTheWindows) {
     EXPECT_EQ(notice.title, L"Orm·防入侵集群系统");
     EXPECT_EQ(notice.text, L"复制成功，请在本地浏览器访问！\r\n建议使用：Chrome、FireFox、Microsoft Edge、360安全浏览器");
     EXPECT_FALSE(notice.cancelShown);
+    EXPECT_EQ(notice.kindColour, testing_support::kKindGrey);
     EXPECT_EQ(testing_support::ClipboardText(), shown);
     ASSERT_TRUE(AnswerMessageBox(notice, IDOK));
     // Open shows the local address in the browser; the dialog stays.
@@ -523,6 +527,7 @@ TEST(SetupRuns, NewInstallationWithoutDesktopLinksAsksTheEngineForItsAddress) {
     EXPECT_EQ(notice.title, L"Orm·防入侵集群系统");
     EXPECT_EQ(notice.text, L"网址获取出错");
     EXPECT_FALSE(notice.cancelShown);
+    EXPECT_EQ(notice.kindColour, testing_support::kKindGrey);
     PressButton(notice.window, IDOK);
     ASSERT_TRUE(run.WaitExit(20s));
 
@@ -600,6 +605,7 @@ TEST(SetupRuns, ClosingDuringTheRunAsksFirst) {
     EXPECT_EQ(box.title, L"Orm");
     EXPECT_EQ(box.text, question);
     EXPECT_TRUE(box.cancelShown);
+    EXPECT_EQ(box.kindColour, testing_support::kKindOrange);
     ASSERT_TRUE(AnswerMessageBox(box, IDCANCEL));
     EXPECT_TRUE(run.IsRunning());
     PressButton(dialog, kCloseButton);
@@ -623,6 +629,7 @@ TEST(SetupFolderChoice, UpgradeKeepsItsPath) {
     EXPECT_EQ(box.title, L"Orm");
     EXPECT_EQ(box.text, L"升级安装不能修改安装路径！");
     EXPECT_FALSE(box.cancelShown);
+    EXPECT_EQ(box.kindColour, testing_support::kKindRed);
     ASSERT_TRUE(AnswerMessageBox(box, IDOK));
     EXPECT_EQ(Gbk(ChildText(dialog, kPathField)), kInstalled);
 }

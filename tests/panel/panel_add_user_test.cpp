@@ -60,13 +60,13 @@ TEST_P(PanelCodeTooShort, KeepsTheDialogOpenWithTheInputMessage) {
     HWND dialog = OpenCodeDialog(scene);
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(TypeCode(dialog, GetParam().code));
-    ::PostMessageW(::GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+    ClickControl(dialog, IDOK);
     HWND message = WaitDialogWithText(scene, L"授权密码输入错误！");
     ASSERT_NE(message, nullptr);
     EXPECT_EQ(ChildText(message, IDC_TITLE), L"Orm");
     EXPECT_TRUE(WaitFor([&] { return MessageKindColour(message) == kRed; }, kDialogLimit));
     SaveScreenshot(message, std::string("add_user_too_short_") + GetParam().name);
-    ::PostMessageW(::GetDlgItem(message, IDOK), BM_CLICK, 0, 0);
+    ClickControl(message, IDOK);
     ASSERT_TRUE(WaitFor([&] { return !::IsWindow(message); }, kDialogLimit));
     // Still open, still holding what was typed, and nothing went to the engine.
     EXPECT_TRUE(::IsWindowVisible(dialog));
@@ -111,7 +111,7 @@ TEST_P(PanelAddUserCancelled, SendsNoCommand) {
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(TypeCode(dialog, L"ormvex2026"));
     if (GetParam().control)
-        ::PostMessageW(::GetDlgItem(dialog, GetParam().control), BM_CLICK, 0, 0);
+        ClickControl(dialog, GetParam().control);
     else
         ::PostMessageW(::GetDlgItem(dialog, kCodeField), WM_KEYDOWN, VK_ESCAPE, 1);
     ASSERT_TRUE(WaitFor([&] { return !::IsWindow(dialog); }, kDialogLimit));
@@ -145,7 +145,7 @@ TEST_P(PanelAddUserAnswer, ShowsTheEnginesReply) {
     HWND dialog = OpenCodeDialog(scene);
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(TypeCode(dialog, v.code));
-    ::PostMessageW(::GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+    ClickControl(dialog, IDOK);
     HWND message = WaitDialogWithText(scene, v.title);
     ASSERT_NE(message, nullptr);
     EXPECT_FALSE(::IsWindow(dialog));
@@ -156,7 +156,7 @@ TEST_P(PanelAddUserAnswer, ShowsTheEnginesReply) {
     // The code went out as typed, in the system code page.
     std::string sent = "<softpass>" + testing_support::GbkOf(v.code) + "</softpass>";
     EXPECT_NE(RecordedRequests(scene).find("<cmd>adduser</cmd>" + sent), std::string::npos) << RecordedRequests(scene);
-    ::PostMessageW(::GetDlgItem(message, IDOK), BM_CLICK, 0, 0);
+    ClickControl(message, IDOK);
     EXPECT_TRUE(WaitFor([&] { return !::IsWindow(message); }, kDialogLimit));
     EXPECT_TRUE(scene.IsRunning());
 }

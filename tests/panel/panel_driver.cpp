@@ -323,23 +323,7 @@ std::string WaitOpenedAddress(std::chrono::milliseconds limit) {
     return testing_support::ReadFileText(kOpenedFile);
 }
 
-int MessageKindColour(HWND dialog) {
-    RECT r = WindowRect(::GetDlgItem(dialog, IDC_KIND_ICON));
-    UniqueScreenDC screen(::GetDC(nullptr));
-    const COLORREF colours[] = {RGB(0x52, 0xC4, 0x1A), RGB(0x8C, 0x8C, 0x8C), RGB(0xF5, 0x22, 0x2D),
-                                RGB(0xFA, 0x8C, 0x16)};
-    int counts[4] = {0, 0, 0, 0};
-    for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x) {
-            COLORREF c = ::GetPixel(screen.get(), x, y);
-            for (int i = 0; i < 4; ++i)
-                if (c == colours[i]) ++counts[i];
-        }
-    int best = -1, most = 0;
-    for (int i = 0; i < 4; ++i)
-        if (counts[i] > most) most = counts[best = i];
-    return best;
-}
+int MessageKindColour(HWND dialog) { return testing_support::KindColourOf(::GetDlgItem(dialog, IDC_KIND_ICON)); }
 
 namespace {
 

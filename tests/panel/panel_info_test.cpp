@@ -59,7 +59,7 @@ TEST(PanelInformation, ShowsTheRecordAfterANormalStart) {
     EXPECT_EQ(r.bottom - r.top, 510);
     SaveScreenshot(dialog, "panel_information");
     // The close button ends it; the panel stays in the tray.
-    ::PostMessageW(::GetDlgItem(dialog, kClose), BM_CLICK, 0, 0);
+    ClickControl(dialog, kClose);
     ASSERT_TRUE(WaitFor([&] { return !::IsWindow(dialog); }, kDialogLimit));
     EXPECT_TRUE(scene.IsRunning());
 }
@@ -93,7 +93,7 @@ TEST_P(PanelInformationCopy, PutsExactlyTheTextOnTheClipboard) {
     HWND dialog = StartWithInformation(scene, kFullRecord);
     ASSERT_NE(dialog, nullptr);
     ClearClipboard();
-    ::PostMessageW(::GetDlgItem(dialog, c.button), BM_CLICK, 0, 0);
+    ClickControl(dialog, c.button);
     EXPECT_TRUE(WaitFor([&] { return ClipboardText() == c.expected; }, kDialogLimit)) << ClipboardText();
 }
 

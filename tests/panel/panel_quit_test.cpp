@@ -56,7 +56,7 @@ TEST_P(PanelQuit, ConfirmedQuitEndsThePanel) {
         ASSERT_TRUE(WaitFor([&] { return ::SendMessageW(box, STM_GETIMAGE, IMAGE_BITMAP, 0) != before; }, kDialogLimit));
     }
     SaveScreenshot(dialog, std::string("panel_quit_") + c.name);
-    ::PostMessageW(::GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+    ClickControl(dialog, IDOK);
     DWORD code = 99;
     ASSERT_TRUE(scene.WaitExit(0, kExitLimit, &code));
     EXPECT_EQ(code, 0u);
@@ -74,7 +74,7 @@ TEST(PanelQuitDialog, CancelKeepsThePanelInTheTray) {
     HWND dialog = OpenQuitDialog(scene);
     ASSERT_NE(dialog, nullptr);
     ClickControl(dialog, kCheckPicture);
-    ::PostMessageW(::GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
+    ClickControl(dialog, IDCANCEL);
     ASSERT_TRUE(WaitFor([&] { return !::IsWindow(dialog); }, kDialogLimit));
     EXPECT_TRUE(scene.IsRunning());
     EXPECT_TRUE(AutorunValuePresent());

@@ -131,7 +131,7 @@ TEST(PanelTray, FailedRequestShowsTheEnginesTextAsAnError) {
     EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(dialog, IDOK)));
     EXPECT_TRUE(WaitFor([&] { return MessageKindColour(dialog) == kRed; }, kDialogLimit)) << MessageKindColour(dialog);
     SaveScreenshot(dialog, "panel_message_error");
-    ::PostMessageW(::GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+    ClickControl(dialog, IDOK);
     ASSERT_TRUE(WaitFor([&] { return !::IsWindow(dialog); }, kDialogLimit));
     EXPECT_TRUE(scene.IsRunning());
 }
