@@ -54,16 +54,18 @@ TEST(ServiceLog, LineThatWouldPassTheLimitMovesTheLogToTheOlderFileAndBeginsANew
         ::DeleteFileA(OldPath().c_str());
         const std::string before = Filler(c.before);
         ASSERT_TRUE(WriteFileBytes(LogPath(), before));
-        if (c.olderFileThere) ASSERT_TRUE(WriteFileBytes(OldPath(), "older\r\n"));
+        if (c.olderFileThere) {
+            ASSERT_TRUE(WriteFileBytes(OldPath(), "older\r\n"));
+        }
 
         ASSERT_EQ(WriteServiceLog("x"), 1);
         const std::string log = ReadFileText(LogPath());
         if (c.rolls) {
             EXPECT_TRUE(IsOneLineOfX(log)) << log.size();
-            EXPECT_EQ(ReadFileText(OldPath()), before) << "the older file holds the whole log as it was";
+            EXPECT_TRUE(ReadFileText(OldPath()) == before) << "the older file holds the whole log as it was";
         } else {
             ASSERT_EQ(log.size(), before.size() + kLineOfX);
-            EXPECT_EQ(log.compare(0, before.size(), before), 0);
+            EXPECT_TRUE(log.compare(0, before.size(), before) == 0) << "the earlier lines stay";
             EXPECT_TRUE(IsOneLineOfX(log.substr(before.size())));
             EXPECT_EQ(ReadFileText(OldPath()), c.olderFileThere ? "older\r\n" : "");
         }

@@ -79,15 +79,18 @@ TEST(WatchdogPending, EngineStuckStopPendingIsLoggedOnceAtEachEndAndNotRetriedEv
     ASSERT_TRUE(WaitFor([&] { return lines(registered) >= 1; }, kOneCycle)) << "one try at once";
     // Without the back-off the engine program would run again every cycle.
     EXPECT_FALSE(WaitFor([&] { return lines(registered) > 1; }, std::chrono::milliseconds(12000)));
-    EXPECT_EQ(testing_support::ReadFileText(log).substr(19), begins) << "one line when it began";
+    const std::string first = testing_support::ReadFileText(log);
+    EXPECT_EQ(first.size() > 19 ? first.substr(19) : first, begins) << "one line when it began";
 
     ASSERT_TRUE(testing_support::WriteFileBytes(folder + "release.txt", "go"));
     ASSERT_TRUE(::DeleteFileA((folder + "holdstop.txt").c_str()));
     ASSERT_TRUE(WaitFor([&] { return lines(log) >= 3; }, 2 * kOneCycle)) << testing_support::ReadFileText(log);
+    // Each line: a stamp of 19 characters, then the text.
     const std::string text = testing_support::ReadFileText(log);
-    const std::size_t lineSize[] = {19 + begins.size(), 19 + ends.size()};
+    const std::size_t second = 19 + begins.size(), third = second + 19 + ends.size();
+    ASSERT_EQ(text.size(), third + 19 + recovered.size()) << text;
     EXPECT_EQ(text.substr(19, begins.size()), begins);
-    EXPECT_EQ(text.substr(lineSize[0] + 19, ends.size()), ends);
-    EXPECT_EQ(text.substr(lineSize[0] + lineSize[1] + 19), recovered);
+    EXPECT_EQ(text.substr(second + 19, ends.size()), ends);
+    EXPECT_EQ(text.substr(third + 19), recovered);
     EXPECT_EQ(ServiceState(kEngineServiceName), static_cast<DWORD>(SERVICE_RUNNING));
 }
