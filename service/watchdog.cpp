@@ -35,6 +35,9 @@ bool CThread::StartWorker() {
         std::lock_guard<std::mutex> lock(startLock_);
         stopping_ = false;
     }
+    // The new worker begins with no stuck stop in view; it alone touches this state.
+    stuckStopping_ = false;
+    stuckRetryMs_ = kStuckFirstRetryMs;
     WorkerHandle.reset(::CreateThread(nullptr, 0, WatchdogLoop, this, 0, nullptr));
     return static_cast<bool>(WorkerHandle);
 }
