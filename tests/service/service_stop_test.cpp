@@ -108,8 +108,8 @@ TEST(WatchdogWorker, StopIsAnsweredOnlyOnceAStartUnderWayHasReturned) {
     const std::string folder = kInstallFolder;
     ASSERT_TRUE(RegisterServiceProgram(kEngineServiceName, InstallProgram("pending_service.exe", "ormvex.exe")));
     ASSERT_TRUE(testing_support::WriteFileBytes(folder + "go.txt", "go"));
-    // Past the stop's own wait, and well inside the time the control manager gives a
-    // service process to connect (10 s under Wine), so that the start succeeds.
+    // Past the stop's own wait, and short enough that the control manager still lets
+    // the slow process connect, so that the start succeeds (6 s did, here).
     const DWORD slowStartMs = CThread::kStopWaitMs + 1000;
     ASSERT_TRUE(testing_support::WriteFileBytes(folder + "slowstart.txt", std::to_string(slowStartMs) + "\r\n"));
 
