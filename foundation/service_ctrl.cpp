@@ -161,10 +161,12 @@ std::string CServiceCtrl::GetServiceImagePath(const std::string& name, std::stri
     return path;
 }
 
-int CServiceCtrl::IsServiceRunning(const std::string& name) {
+int CServiceCtrl::IsServiceRunning(const std::string& name) { return ServiceState(name) == SERVICE_RUNNING ? 1 : 0; }
+
+DWORD CServiceCtrl::ServiceState(const std::string& name) {
     UniqueServiceHandle manager = OpenManager(kActiveDatabase, SC_MANAGER_ALL_ACCESS);
     UniqueServiceHandle service = OpenNamed(manager, name, SERVICE_QUERY_STATUS);
     SERVICE_STATUS status{};
     if (!service || !::QueryServiceStatus(service.get(), &status)) return 0;
-    return status.dwCurrentState == SERVICE_RUNNING ? 1 : 0;
+    return status.dwCurrentState;
 }

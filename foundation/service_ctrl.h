@@ -52,4 +52,7 @@ public:
     // Executable path, lower-cased, without quotes and arguments; empty on failure.
     std::string GetServiceImagePath(const std::string& name, std::string& account);
     int IsServiceRunning(const std::string& name);
+    // The current state (SERVICE_STOPPED ... SERVICE_PAUSED); 0 when the service cannot
+    // be opened or queried.
+    DWORD ServiceState(const std::string& name);
 };

@@ -49,10 +49,10 @@ UniqueHKey CreateKey(const std::string& path, LONG& error) {
 }  // namespace
 
 CNTService* CNTService::Instance = nullptr;
-CNTService::EventRecorder CNTService::Recorder = nullptr;
+CNTService::EventLogCalls CNTService::EventLog = {::RegisterEventSourceA, ::ReportEventA};
 CNTService::StateRecorder CNTService::StateFollower = nullptr;
 
-void CNTService::SetEventRecorder(EventRecorder recorder) { Recorder = recorder; }
+void CNTService::SetEventLogCalls(const EventLogCalls& calls) { EventLog = calls; }
 void CNTService::SetStateRecorder(StateRecorder recorder) { StateFollower = recorder; }
 
 CNTService::CNTService(const char* name) {
@@ -127,6 +127,7 @@ bool CNTService::InstallService(DWORD* error) {
     if (serviceKey)
         SetStringValue(serviceKey.get(), "Description", REG_SZ,
                        ToGbk(L"Orm·防入侵集群系统守护进程服务，停止后可能导致系统部分功能异常"));
+    OpenEventSource();
     WriteEvent(EVENTLOG_INFORMATION_TYPE, kEventInstalled, ServiceName);
     return true;
 }
@@ -140,6 +141,7 @@ bool CNTService::RemoveService(DWORD* error) {
     if (!manager) return failed(::GetLastError());
     UniqueServiceHandle service(::OpenServiceA(manager.get(), ServiceName, DELETE));
     if (!service) return failed(::GetLastError());
+    OpenEventSource();
     if (!::DeleteService(service.get())) {
         const DWORD deleteError = ::GetLastError();
         WriteEvent(EVENTLOG_ERROR_TYPE, kEventNotRemoved, ServiceName);
@@ -150,6 +152,8 @@ bool CNTService::RemoveService(DWORD* error) {
 }
 
 bool CNTService::RunAsService() {
+    // The handler thread and the service thread both write records; neither registers.
+    OpenEventSource();
     SERVICE_TABLE_ENTRYA table[] = {{ServiceName, ServiceEntry}, {nullptr, nullptr}};
     return ::StartServiceCtrlDispatcherA(table) != FALSE;
 }
@@ -255,8 +259,10 @@ void CNTService::WriteEvent(WORD type, DWORD id, const char* s1, const char* s2,
     const char* strings[] = {s1, s2, s3};
     WORD count = 0;
     for (const char* s : strings) count += s ? 1 : 0;
-    if (Recorder) Recorder(type, id, s1);
-    if (!EventSource) EventSource.reset(::RegisterEventSourceA(nullptr, ServiceName));
     if (!EventSource) return;
-    ::ReportEventA(EventSource.get(), type, 0, id, nullptr, count, 0, strings, nullptr);
+    EventLog.report(EventSource.get(), type, 0, id, nullptr, count, 0, strings, nullptr);
+}
+
+void CNTService::OpenEventSource() {
+    if (!EventSource) EventSource.reset(EventLog.registerSource(nullptr, ServiceName));
 }

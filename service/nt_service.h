@@ -12,10 +12,14 @@
 
 class CNTService {
 public:
-    // Anything that wants to see the event records as well (the event log of some
-    // systems keeps nothing); called for every record, before it is written.
-    using EventRecorder = void (*)(WORD type, DWORD id, const char* insertion);
-    static void SetEventRecorder(EventRecorder recorder);
+    // The two event-log calls, replaceable so that a test sees what reaches the
+    // system (the event log of some systems keeps nothing); the system's own by default.
+    struct EventLogCalls {
+        HANDLE(WINAPI* registerSource)(LPCSTR server, LPCSTR source);
+        BOOL(WINAPI* report)(HANDLE source, WORD type, WORD category, DWORD id, PSID user, WORD stringCount,
+                             DWORD dataSize, LPCSTR* strings, LPVOID data);
+    };
+    static void SetEventLogCalls(const EventLogCalls& calls);
     // Anything that wants to follow the states reported to the control manager;
     // called on the reporting thread right after each report.
     using StateRecorder = void (*)(DWORD state);
@@ -64,14 +68,17 @@ public:
     std::atomic<bool> Running{false};
 
 protected:
+    // Registers the event source once, while the process has one thread: before the
+    // dispatcher runs (so before the handler exists), or in a command-line run.
+    void OpenEventSource();
     void SetStatusFields(DWORD exitCode);
     void HandleControl(DWORD code);
 
 private:
     std::mutex statusLock_;  // the handler thread and the service thread both report
     SERVICE_STATUS Status{};
-    UniqueEventSource EventSource;
+    UniqueEventSource EventSource;  // set before other threads exist, read-only afterwards
     static CNTService* Instance;
-    static EventRecorder Recorder;
+    static EventLogCalls EventLog;
     static StateRecorder StateFollower;
 };

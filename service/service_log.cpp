@@ -16,5 +16,7 @@ int WriteServiceLog(const std::string& text) {
     LogLineOptions options;
     options.createFolder = true;
     options.removeLineFeeds = false;
-    return AppendLogLine(ServiceLogFolder() + "ormipsd.log", text, options);
+    options.maxBytes = kServiceLogLimitBytes;
+    options.rolloverPath = ServiceLogFolder() + kServiceLogRolloverName;
+    return AppendLogLine(ServiceLogFolder() + kServiceLogName, text, options);
 }

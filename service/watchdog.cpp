@@ -31,13 +31,28 @@ CThread::~CThread() { StopWorker(); }
 bool CThread::StartWorker() {
     // A worker that could not be told to stop is not started.
     if (!StopEvent || !::ResetEvent(StopEvent.get())) return false;
+    {
+        std::lock_guard<std::mutex> lock(startLock_);
+        stopping_ = false;
+    }
+    // The new worker begins with no stuck stop in view; it alone touches this state.
+    stuckStopping_ = false;
+    stuckRetryMs_ = kStuckFirstRetryMs;
     WorkerHandle.reset(::CreateThread(nullptr, 0, WatchdogLoop, this, 0, nullptr));
     return static_cast<bool>(WorkerHandle);
 }
 
 bool CThread::StopWorker() {
-    if (!WorkerHandle) return true;
     if (StopEvent) ::SetEvent(StopEvent.get());
+    // Taking the lock waits out a start that the worker has handed to the control
+    // manager already (the manager ends it within its own start limit); every start
+    // after this is refused. So whoever hears that the watchdog stopped and then stops
+    // the engine does not find it started again behind its back.
+    {
+        std::lock_guard<std::mutex> lock(startLock_);
+        stopping_ = true;
+    }
+    if (!WorkerHandle) return true;
     if (::WaitForSingleObject(WorkerHandle.get(), kStopWaitMs) != WAIT_OBJECT_0) return false;
     WorkerHandle.reset();
     return true;
@@ -53,6 +68,33 @@ bool CThread::Pause(DWORD milliseconds) const {
     return StopEvent && ::WaitForSingleObject(StopEvent.get(), milliseconds) == WAIT_TIMEOUT;
 }
 
+template <typename Start>
+bool CThread::UnlessStopping(Start start) {
+    std::lock_guard<std::mutex> lock(startLock_);
+    if (stopping_) return false;
+    start();
+    return true;
+}
+
+bool CThread::RecoveryDue(DWORD engineState) {
+    const ULONGLONG now = ::GetTickCount64();
+    if (engineState != SERVICE_STOP_PENDING) {
+        if (stuckStopping_) WriteServiceLog(ToGbk(L"[服务]") + kEngineServiceName + ToGbk(L"停止挂起结束"));
+        stuckStopping_ = false;
+        return engineState != SERVICE_RUNNING;
+    }
+    if (!stuckStopping_) {
+        WriteServiceLog(ToGbk(L"[服务]") + kEngineServiceName + ToGbk(L"停止挂起，自动恢复放缓"));
+        stuckStopping_ = true;
+        nextStuckTry_ = now;
+        stuckRetryMs_ = kStuckFirstRetryMs;
+    }
+    if (now < nextStuckTry_) return false;
+    nextStuckTry_ = now + stuckRetryMs_;
+    stuckRetryMs_ = stuckRetryMs_ * 2 < kStuckRetryLimitMs ? stuckRetryMs_ * 2 : kStuckRetryLimitMs;
+    return true;
+}
+
 DWORD WINAPI WatchdogLoop(LPVOID parameter) {
     auto* worker = static_cast<CThread*>(parameter);
     if (!worker->Pause(CThread::kFirstLookDelayMs)) return 0;
@@ -65,13 +107,15 @@ DWORD WINAPI WatchdogLoop(LPVOID parameter) {
 
 void CThread::CheckEngineService() {
     CServiceCtrl control;
-    if (control.IsServiceRunning(kEngineServiceName)) return;
+    if (!RecoveryDue(control.ServiceState(kEngineServiceName))) return;
     // The engine registers itself again when its service was deleted.
     const std::string engine = ModuleFolder() + kEngineProgramFile;
-    if (FileExistsReal(engine)) ::ShellExecuteA(nullptr, "open", engine.c_str(), kRegisterSwitch, nullptr, SW_HIDE);
+    if (FileExistsReal(engine) &&
+        !UnlessStopping([&] { ::ShellExecuteA(nullptr, "open", engine.c_str(), kRegisterSwitch, nullptr, SW_HIDE); }))
+        return;
     if (!control.IsServiceRunning(kEngineServiceName)) {
         if (!Pause(kRegisterSettleMs)) return;
-        control.Start(kEngineServiceName);
+        if (!UnlessStopping([&] { control.Start(kEngineServiceName); })) return;
     }
     // Only an engine that still runs after a while counts as recovered.
     if (!Pause(kRecoveryCheckMs)) return;

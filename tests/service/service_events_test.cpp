@@ -1,6 +1,7 @@
 // ormvexd under the control manager: start, the counter control, an unknown control
-// and a stop. Wine's ReportEvent stores nothing, so the records are read from the
-// recorder of ormvexd_probe.exe (the same service code with a recorder added).
+// and a stop. Wine's ReportEvent stores nothing, so the event-log calls are read from
+// ormvexd_probe.exe (the same service code with the two calls replaced by recorders
+// that write down their arguments before making the real call).
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -23,6 +24,23 @@ std::string EventsText() { return ReadFileText(std::string(kInstallFolder) + "ev
 
 bool HasEvent(const std::string& line) { return EventsText().find(line + "\r\n") != std::string::npos; }
 
+// The event source of the service's own name on this machine, registered on the
+// thread that runs before any other exists.
+const std::string kRegistered = "RegisterEventSource server=- source=ormvexd main-thread=1";
+
+// A record through the registered source: category 0, no user, no data, and the
+// insertion string when there is one.
+std::string Record(WORD type, DWORD id, const std::string& insertion = std::string()) {
+    return "ReportEvent source=1 type=" + std::to_string(type) + " category=0 id=" + std::to_string(id) +
+           " user=- strings=" + (insertion.empty() ? "0" : "1") + " data=0/- " + insertion;
+}
+
+std::size_t Count(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
 std::string InstallProbe() {
     const std::string probe = InstallProgram("ormvexd_probe.exe");
     RunResult run = RunCaptured(probe + " -i");
@@ -44,19 +62,19 @@ std::optional<DWORD> SavedCounter() {
 
 TEST(ServiceEvents, InstallAndRemoveRecord100And101_SeenThroughRecorderAsWineEventLogStoresNothing) {
     const std::string probe = InstallProbe();
-    EXPECT_TRUE(HasEvent("4 100 ormvexd"));
     RunCaptured(probe + " -u");
-    EXPECT_TRUE(HasEvent("4 101 ormvexd"));
-    EXPECT_EQ(EventsText(), "4 100 ormvexd\r\n4 101 ormvexd\r\n");
+    EXPECT_EQ(EventsText(), kRegistered + "\r\n" + Record(EVENTLOG_INFORMATION_TYPE, 100, "ormvexd") + "\r\n" +
+                                kRegistered + "\r\n" + Record(EVENTLOG_INFORMATION_TYPE, 101, "ormvexd") + "\r\n");
 }
 
 TEST(ServiceEvents, RunsCountsAndStops_EventsSeenThroughRecorderAsWineEventLogStoresNothing) {
     InstallProbe();
+    const std::string installRecords = EventsText();
     ASSERT_TRUE(WriteRegistryNumber(kParametersKey, "Start", 5));
     ASSERT_TRUE(WriteRegistryNumber(kParametersKey, "Inc", 2));
     ASSERT_TRUE(StartServiceNamed(kWatchdogServiceName));
     ASSERT_TRUE(WaitForServiceState(kWatchdogServiceName, SERVICE_RUNNING));
-    EXPECT_TRUE(WaitFor([] { return HasEvent("4 105 "); }, kEventDeadline));
+    EXPECT_TRUE(WaitFor([] { return HasEvent(Record(EVENTLOG_INFORMATION_TYPE, 105)); }, kEventDeadline));
 
     // 128 saves the counter: 5, then 2 more every second.
     std::optional<DWORD> current;
@@ -67,13 +85,13 @@ TEST(ServiceEvents, RunsCountsAndStops_EventsSeenThroughRecorderAsWineEventLogSt
     EXPECT_EQ((*current - 5) % 2, 0u);
     ASSERT_TRUE(WaitFor([&] { return (current = SavedCounter()) && *current >= 11; }, kCounterLimit));
     EXPECT_EQ((*current - 5) % 2, 0u);
-    EXPECT_EQ(EventsText().find(" 106 "), std::string::npos) << "128 is handled";
+    EXPECT_EQ(EventsText().find(" id=106 "), std::string::npos) << "128 is handled";
 
     // An unknown user code: event 106, the saved counter stays.
     const std::optional<DWORD> saved = ReadRegistryNumber(kStatusKey, "Current");
     ASSERT_TRUE(saved);
     ControlServiceNamed(kWatchdogServiceName, 129);
-    EXPECT_TRUE(WaitFor([] { return HasEvent("1 106 "); }, kEventDeadline));
+    EXPECT_TRUE(WaitFor([] { return HasEvent(Record(EVENTLOG_ERROR_TYPE, 106)); }, kEventDeadline));
     const std::optional<DWORD> after = ReadRegistryNumber(kStatusKey, "Current");
     ASSERT_TRUE(after);
     EXPECT_EQ(*after, *saved);
@@ -85,7 +103,13 @@ TEST(ServiceEvents, RunsCountsAndStops_EventsSeenThroughRecorderAsWineEventLogSt
     EXPECT_TRUE(WaitForServiceState(kWatchdogServiceName, SERVICE_STOPPED, std::chrono::milliseconds(5000)));
     // The loop notices within a second; the rest is room for a busy machine.
     EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(4000));
-    EXPECT_TRUE(HasEvent("4 108 "));
+    EXPECT_TRUE(HasEvent(Record(EVENTLOG_INFORMATION_TYPE, 108)));
+
+    // The service thread (105) and the handler thread (106, 108) wrote through one
+    // source, registered once before either of them existed.
+    const std::string serviceRecords = EventsText().substr(installRecords.size());
+    EXPECT_EQ(serviceRecords.compare(0, kRegistered.size() + 2, kRegistered + "\r\n"), 0) << serviceRecords;
+    EXPECT_EQ(Count(serviceRecords, "RegisterEventSource"), 1u) << serviceRecords;
 }
 
 TEST(ServiceEvents, MissingParametersKeepDefaults) {

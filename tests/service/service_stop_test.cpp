@@ -100,6 +100,33 @@ TEST(WatchdogWorker, StopRequestEndsTheWorkerBeforeItIsAnswered) {
     EXPECT_FALSE(service.Running);
 }
 
+// The control manager's start of the engine returns only once the engine's process has
+// connected to it, which the stand-in delays by longer than the stop's own wait for
+// the worker. The worker is inside that start when the stop comes; by the time the
+// stop is answered the start has returned, so no start of the engine follows the answer.
+TEST(WatchdogWorker, StopIsAnsweredOnlyOnceAStartUnderWayHasReturned) {
+    const std::string folder = kInstallFolder;
+    ASSERT_TRUE(RegisterServiceProgram(kEngineServiceName, InstallProgram("pending_service.exe", "ormvex.exe")));
+    ASSERT_TRUE(testing_support::WriteFileBytes(folder + "go.txt", "go"));
+    // Past the stop's own wait, and short enough that the control manager still lets
+    // the slow process connect, so that the start succeeds (6 s did, here).
+    const DWORD slowStartMs = CThread::kStopWaitMs + 1000;
+    ASSERT_TRUE(testing_support::WriteFileBytes(folder + "slowstart.txt", std::to_string(slowStartMs) + "\r\n"));
+
+    CThread worker;
+    HandledService service("ormvexd_stop_test", worker);
+    service.Running = true;
+    ASSERT_TRUE(worker.StartWorker());
+    ASSERT_TRUE(WaitFor([&] { return testing_support::FileExists(folder + "launched.txt"); },
+                        std::chrono::milliseconds(15000)))
+        << "the worker asked for the engine's start";
+    ASSERT_FALSE(testing_support::FileExists(folder + "dispatching.txt")) << "the start is still under way";
+    service.HandleControl(SERVICE_CONTROL_STOP);
+    EXPECT_TRUE(testing_support::FileExists(folder + "dispatching.txt"))
+        << "the stop was answered while the engine's start was still under way";
+    EXPECT_FALSE(worker.IsWorking());
+}
+
 // The panel's stop wait pumps messages; a quit message taken there is posted again,
 // so that the panel's own loop still ends on it.
 TEST(ServiceStop, QuitMessageTakenDuringTheStopWaitIsPostedAgain) {

@@ -86,6 +86,15 @@ bool DeleteServiceNamed(const std::string& name) {
     return service && ::DeleteService(service.get());
 }
 
+bool RegisterServiceProgram(const std::string& name, const std::string& program) {
+    UniqueServiceHandle manager(::OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
+    if (!manager) return false;
+    UniqueServiceHandle service(::CreateServiceA(manager.get(), name.c_str(), name.c_str(), SERVICE_ALL_ACCESS,
+                                                 SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL,
+                                                 program.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr));
+    return static_cast<bool>(service);
+}
+
 bool ReadServiceConfig(const std::string& name, ServiceConfig& config) {
     UniqueServiceHandle service = OpenService(name, SERVICE_QUERY_CONFIG);
     if (!service) return false;

@@ -38,6 +38,8 @@ bool WaitForServiceState(const std::string& name, DWORD state,
 bool StartServiceNamed(const std::string& name);
 bool ControlServiceNamed(const std::string& name, DWORD code);
 bool DeleteServiceNamed(const std::string& name);
+// Registers the program as the service name, started on demand, as its own "/i" would.
+bool RegisterServiceProgram(const std::string& name, const std::string& program);
 // QueryServiceConfigA fields; false when the service cannot be read.
 struct ServiceConfig {
     DWORD startType = 0;

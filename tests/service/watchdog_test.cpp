@@ -135,3 +135,15 @@ TEST_F(Watchdog, LeftoverOfReplacedProgramIsGoneAboutASecondAfterStart) {
     ControlServiceNamed(kWatchdogServiceName, SERVICE_CONTROL_STOP);
     EXPECT_TRUE(WaitForServiceState(kWatchdogServiceName, SERVICE_STOPPED));
 }
+
+// The log folder removed while the service runs: the next line makes it again instead
+// of being lost.
+TEST_F(Watchdog, RecoveryLineArrivesAfterTheLogFolderWasRemovedWhileTheServiceRuns) {
+    StartBoth(true);
+    const std::string folder = std::string(kInstallFolder) + "log\\";
+    ASSERT_TRUE(testing_support::FolderExists(folder));
+    ASSERT_TRUE(::RemoveDirectoryA(folder.c_str()));
+    StopEngine();
+    ASSERT_TRUE(WaitFor([] { return LogLines() >= 1; }, kOneCycle));
+    ExpectOneRecoveryLine(LogText());
+}
