@@ -82,7 +82,7 @@ public:
         const UnpackResult unpacked = UnpackArchive(archive, staging);
         ::Sleep(kAroundUnpackMs);
         DeleteFileForce(archive);
-        if (!unpacked.opened) {
+        if (!unpacked.opened || unpacked.limitsRefused) {
             Refuse(ToGbk(L"释放资源文件失败！"), ToGbk(L"释放资源文件失败，请重新下载安装包！"));
             return PlacementResult::Failed;
         }

@@ -69,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MemberFault{"member_encrypted.zip", {Gbk(L"已加密")}},
                       MemberFault{"member_encrypted_stored.zip", {Gbk(L"已加密")}},
                       MemberFault{"member_longer_than_declared.zip", {Gbk(L"校验失败"), Gbk(L"超出声明大小")}},
-                      MemberFault{"member_shorter_than_declared.zip", {Gbk(L"数据不完整")}}),
+                      MemberFault{"member_shorter_than_declared.zip", {Gbk(L"数据不完整")}},
+                      MemberFault{"member_method12.zip", {Gbk(L"压缩方式不支持")}}),
     [](const ::testing::TestParamInfo<MemberFault>& info) {
         std::string name = info.param.archive;
         name = name.substr(7, name.size() - 11);  // between "member_" and ".zip"
@@ -139,6 +140,34 @@ TEST(UnpackArchive, FirstMemberOfANameWins) {
     for (const RejectedMember& member : result.rejected) EXPECT_EQ(member.reason, Gbk(L"名称重复"));
     EXPECT_TRUE(FolderExists(dir / "dir"));  // a folder named twice is no conflict
     EXPECT_EQ(ReadFileText(dir / "good.txt"), kGood);
+}
+
+// Windows takes "Ж.txt" and "ж.txt" for one file; the first stays as it was checked.
+TEST(UnpackArchive, AnotherSpellingOfAnEarlierNameNeverReplacesIt) {
+    ScratchFolder dir;
+    const UnpackResult result = UnpackArchive(Hostile("member_case_alias.zip"), dir.Path());
+    ASSERT_TRUE(result.opened);
+    EXPECT_EQ(ReadFileText(dir / ToGbk(L"Ж.txt")), "first");
+    ASSERT_EQ(result.rejected.size(), 1u);
+    EXPECT_EQ(result.rejected[0].name, ToGbk(L"ж.txt"));
+    EXPECT_EQ(result.rejected[0].reason, Gbk(L"名称重复"));
+    EXPECT_EQ(ReadFileText(dir / "good.txt"), kGood);
+}
+
+// Beyond the bounds nothing is written: 2^64-1 and 1 declared bytes (a sum that would
+// wrap to 0), and one member more than 65535.
+TEST(UnpackArchive, ArchivesBeyondTheBoundsWriteNothing) {
+    for (const char* archive : {"member_wrapping_sizes.zip", "member_too_many.zip"}) {
+        SCOPED_TRACE(archive);
+        ScratchFolder dir;
+        const UnpackResult result = UnpackArchive(Hostile(archive), dir.Path());
+        EXPECT_TRUE(result.opened);
+        EXPECT_TRUE(result.limitsRefused);
+        EXPECT_EQ(result.filesWritten, 0u);
+        std::vector<std::string> names;
+        ListFolderNames("", names, dir.Path());
+        EXPECT_TRUE(names.empty()) << names.size() << " entries, the first " << names.front();
+    }
 }
 
 // An installed product: old programs, pages, configuration.

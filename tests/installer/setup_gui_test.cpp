@@ -263,6 +263,12 @@ INSTANTIATE_TEST_SUITE_P(
                     L"路径格式不正确：ormvex\\here，请重新选择。"},
         RefusalCase{"Blank", L"C:\\my ormvex", true, nullptr, L"Orm·防入侵集群系统",
                     L"安装路径不能含有空格：C:\\my ormvex，请重新选择。"},
+        RefusalCase{"ParentSegment", L"C:\\ormvexq\\..\\data", true, nullptr, L"Orm·防入侵集群系统",
+                    L"路径格式不正确：C:\\ormvexq\\..\\data，请重新选择。"},
+        RefusalCase{"InterpreterCharacters", L"C:\\ormvex5&pwn&x", true, nullptr, L"Orm·防入侵集群系统",
+                    L"路径格式不正确：C:\\ormvex5&pwn&x，请重新选择。"},
+        RefusalCase{"ShortNameHidingABlank", L"C:\\PROGRA~1\\ormvex", true, nullptr, L"Orm·防入侵集群系统",
+                    L"路径格式不正确：C:\\PROGRA~1\\ormvex，请重新选择。"},
         RefusalCase{"SingleHostProduct", L"C:\\ormvexhost", true, "C:\\ormvexhost", L"Orm·防入侵集群系统",
                     L"指定目录已存在Orm·防入侵系统文件，无法安装到此目录，\r\n请重新选择安装目录。"}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
