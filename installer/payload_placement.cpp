@@ -1,5 +1,6 @@
 #include "installer/payload_placement.h"
 
+#include <string>
 #include <vector>
 
 #include "foundation/files.h"
@@ -70,9 +71,10 @@ public:
 
     PlacementResult Run() {
         // The staging folder.
-        const std::string staging = StagingFolder(r_.installDir);
-        if (!CreateFolderPath(staging) || !PathExistsReal(staging, true)) {
-            Refuse(ToGbk(L"创建临时目录失败：") + staging, ToGbk(L"创建临时目录失败：") + staging);
+        const std::string staging = CreateFreshStagingFolder(r_.installDir);
+        if (staging.empty()) {
+            const std::string named = StagingFolder(r_.installDir);
+            Refuse(ToGbk(L"创建临时目录失败：") + named, ToGbk(L"创建临时目录失败：") + named);
             return PlacementResult::Failed;
         }
         // The payload, written out and unpacked.
@@ -263,6 +265,37 @@ private:
 
 std::string StagingFolder(const std::string& installDir) {
     return installDir + "temp\\new_" + NowSecondsText() + "\\";
+}
+
+namespace {
+
+// A real folder of this volume: not a junction or link that leads elsewhere.
+bool IsPlainFolder(const std::string& path) {
+    RedirectionOff redirection;
+    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+           !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+// Another run in the same second, or a leftover of one, already has the plain name.
+constexpr int kStagingNameAttempts = 10;
+
+}  // namespace
+
+std::string CreateFreshStagingFolder(const std::string& installDir) {
+    const std::string temp = installDir + "temp\\";
+    CreateFolderPath(temp);
+    if (!IsPlainFolder(temp)) return std::string();
+    const std::string plain = StagingFolder(installDir);
+    for (int attempt = 0; attempt < kStagingNameAttempts; ++attempt) {
+        const std::string folder =
+            attempt == 0 ? plain : plain.substr(0, plain.size() - 1) + "_" + std::to_string(attempt) + "\\";
+        RedirectionOff redirection;
+        // Only a folder this call made is ours: one that exists already is never used.
+        if (::CreateDirectoryA(folder.c_str(), nullptr)) return IsPlainFolder(folder) ? folder : std::string();
+        if (::GetLastError() != ERROR_ALREADY_EXISTS) return std::string();
+    }
+    return std::string();
 }
 
 PlacementResult UnpackAndPlacePayload(const PlacementRequest& request) { return Placement(request).Run(); }

@@ -29,6 +29,11 @@ PlacementResult UnpackAndPlacePayload(const PlacementRequest& request);
 
 // The staging folder of one run: installDir + "temp\new_<seconds>\".
 std::string StagingFolder(const std::string& installDir);
+// Makes the staging folder of this run: StagingFolder's name, or that name with "_1" to
+// "_9" when it exists already. Nothing that was there before is ever used, and neither
+// "temp\" nor the new folder may be a junction or link (whatever is written there
+// would land elsewhere). Empty when no fresh folder came.
+std::string CreateFreshStagingFolder(const std::string& installDir);
 
 // Puts the staged program at target, in place even while the old one runs: the old
 // file is moved aside to target + ".del" (an older leftover of that name removed, or
