@@ -99,6 +99,16 @@ bool EngineProgramThere(const std::string& path) {
            FileExistsReal(FileInFolder(path, std::string(kEngineProgramFile) + ".del"));
 }
 
+std::string InstalledVersionIn(const std::string& folder) {
+    CIniReader cache;
+    cache.SetFile(FileInFolder(folder, "config\\cache.ini"));
+    return cache.ReadString("curr_version", UpperCopy(kProductTag));
+}
+
+bool IsAcceptableVersion(const std::string& installedVersion) {
+    return installedVersion == kProductVersion || IsNewerVersion(kProductVersion, installedVersion);
+}
+
 EarlierInstallation ExamineEarlierInstallation() {
     EarlierInstallation found;
     const std::string record = InstallRecordPath();
@@ -107,10 +117,8 @@ EarlierInstallation ExamineEarlierInstallation() {
     CIniReader ini;
     ini.SetFile(record);
     const std::string folder = ini.ReadString("apppath", kProductTag);
-    CIniReader cache;
-    cache.SetFile(FileInFolder(folder, "config\\cache.ini"));
-    found.version = cache.ReadString("curr_version", UpperCopy(kProductTag));
-    found.acceptable = found.version == kProductVersion || IsNewerVersion(kProductVersion, found.version);
+    found.version = InstalledVersionIn(folder);
+    found.acceptable = IsAcceptableVersion(found.version);
     found.upgrade = found.acceptable && !found.version.empty() && EngineProgramThere(folder) &&
                     !IsNewInstallationPending(folder);
     return found;

@@ -23,6 +23,10 @@ struct EarlierInstallation {
     bool upgrade = false;      // a version is installed and its engine is there
 };
 EarlierInstallation ExamineEarlierInstallation();
+// "curr_version" of the engine's cache in folder P; empty when there is none.
+std::string InstalledVersionIn(const std::string& folder);
+// True when an installation of that version may be upgraded to ours (not newer).
+bool IsAcceptableVersion(const std::string& installedVersion);
 
 std::string UpgradeQuestion(const std::string& installedVersion);
 std::string NewerVersionRefusal(const std::string& installedVersion);

@@ -169,6 +169,17 @@ void COrmVexSetupDlg::StartInstall() {
             confirmed = true;
         }
     }
+    // The folder actually upgraded may be another than the recorded one (no record, or
+    // a folder of its own chosen): its version is refused the same way.
+    const std::string chosenVersion = InstalledVersionIn(path);
+    if (!chosenVersion.empty() && !IsAcceptableVersion(chosenVersion)) {
+        const std::string text = NewerVersionRefusal(chosenVersion);
+        if (m_bUnattended)
+            WriteUpdateLog(text, m_strInstallDir + "log\\update.log");
+        else
+            Tell(CDialogMsg::kWarning, false, text);
+        return Abort();
+    }
     // The single-host product lives elsewhere.
     if (FileExistsReal(FileInFolder(path, "ormips.exe"))) {
         Tell(CDialogMsg::kError, false, SingleHostRefusal());

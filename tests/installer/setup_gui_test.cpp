@@ -318,6 +318,27 @@ INSTANTIATE_TEST_SUITE_P(SetupVersions, SetupVersionTable,
                                            VersionCase{"NewerMinor", "1.2", false}),
                          [](const ::testing::TestParamInfo<VersionCase>& info) { return std::string(info.param.name); });
 
+// A chosen folder (no record) that holds a newer version is refused like the recorded one.
+TEST(SetupChosenFolder, WithANewerVersionIsRefused) {
+    const std::string chosen = "C:\\ormvexnewer\\";
+    PrepareInstallation(chosen, "1.2.0");
+    SetupRun run;
+    HWND dialog = run.WaitSetupWindow(kWindowLimit);
+    ASSERT_NE(dialog, nullptr);
+    TypePath(dialog, L"C:\\ormvexnewer\\");
+    TickAgreement(dialog);
+    PressButton(dialog, IDOK);
+    MessageBoxSeen box = run.WaitMessageBox(10s);
+    ASSERT_NE(box.window, nullptr);
+    EXPECT_EQ(box.text, L"当前系统已经安装过更新的版本：1.2.0，无法升级到更陈旧的版本。");
+    EXPECT_FALSE(box.cancelShown);
+    ASSERT_TRUE(AnswerMessageBox(box, IDOK));
+    ExpectIdleAgain(dialog);
+    EXPECT_EQ(run.WaitMessageBox(1s).window, nullptr);
+    EXPECT_FALSE(FileExists(chosen + "log\\update.log"));
+    EXPECT_FALSE(FileExists(RecordPath()));
+}
+
 // ---- The confirmation -------------------------------------------------------------
 
 struct QuestionCase {
