@@ -85,6 +85,7 @@ bool PlacePayload(const std::string& d, const InstallInputs& inputs, const Insta
     PlacementRequest placement;
     placement.installDir = d;
     placement.unattended = inputs.unattended;
+    placement.newInstallation = !inputs.upgrade;
     placement.updateLog = report.UpdateLog();
     placement.payloadModule = inputs.payloadModule;
     placement.showError = ui.showError;

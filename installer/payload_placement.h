@@ -10,6 +10,9 @@
 struct PlacementRequest {
     std::string installDir;       // ends with a backslash
     bool unattended = false;      // refusals go to the update log instead of a box
+    // A new installation is finished only with every member of the payload in place;
+    // an upgrade logs a member it could not place and goes on.
+    bool newInstallation = false;
     std::string updateLog;        // log\update.log of this run
     HMODULE payloadModule = nullptr;  // the module holding the "ZIP" 130 resource; null: this program
     // Shows an error to the user (interactive runs only): kind 3, no Cancel, title "提示".
@@ -21,7 +24,8 @@ struct PlacementRequest {
 
 enum class PlacementResult {
     Placed,          // every program file replaced, every file placed
-    Incomplete,      // placed, but a program file is missing from the payload or was not replaced
+    Incomplete,      // placed, but a program file is missing from the payload or was not replaced,
+                     // or (new installation) a member was refused or not placed
     Failed,          // staging folder, payload or archive unusable; nothing placed
 };
 

@@ -253,6 +253,33 @@ TEST(PayloadIntegrity, DuplicateAndDeviceNamedMembersDoNotStopAnUpgrade) {
     }
 }
 
+// A new installation is finished only with every member in place: one refused member
+// (a device name, a later engine of another spelling) makes it incomplete, with the
+// member named as the reason.
+TEST(PayloadIntegrity, NewInstallationWithARefusedMemberIsNotFinished) {
+    struct Case {
+        const char* payload;
+        const char* loggedName;
+        const wchar_t* reason;
+    } cases[] = {
+        {"payload_duplicate_engine.zip", "ORMVEX.EXE", L"名称重复"},
+        {"payload_device_name.zip", "tools/aux.txt", L"文件名无效"},
+    };
+    for (const Case& c : cases) {
+        ScratchFolder dir;
+        const std::string d = dir / "ormvex2\\";
+        ::CreateDirectoryA(d.c_str(), nullptr);
+        ::CreateDirectoryA((d + "log").c_str(), nullptr);
+        PayloadCarrier carrier(dir.Path(), Hostile(c.payload));
+        ASSERT_NE(carrier.Module(), nullptr) << c.payload;
+        std::string reason;
+        PlacementRequest request = Request(d, carrier.Module(), &reason);
+        request.newInstallation = true;
+        EXPECT_EQ(UnpackAndPlacePayload(request), PlacementResult::Incomplete) << c.payload;
+        EXPECT_EQ(reason, Gbk(L"安装包文件无效：") + c.loggedName + Gbk(L"（") + Gbk(c.reason) + Gbk(L"）"));
+    }
+}
+
 TEST(PlaceProgram, HeldTargetStaysAsItWas) {
     ScratchFolder dir;
     WriteFileBytes(dir / "new.exe", "new bytes");
