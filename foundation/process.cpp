@@ -16,9 +16,14 @@ namespace {
 constexpr DWORD kAfterChildMs = 500;         // lets the child's files and services settle
 constexpr DWORD kBatchWrittenSettleMs = 100;
 constexpr DWORD kAfterBatchMs = 200;
+// A terminated child lets go of its files within moments; this only keeps a child
+// that cannot even be ended from holding us.
+constexpr DWORD kAfterTerminateMs = 5000;
+constexpr UINT kTimedOutExitCode = 1460;  // ERROR_TIMEOUT, as the child's exit code
 
-// Starts a command line hidden; the process handle, or none.
-UniqueHandleKernel StartHidden(const std::string& commandLine, DWORD flags) {
+// Starts a command line hidden in `workingFolder` (empty: ours); the process handle, or none.
+UniqueHandleKernel StartHidden(const std::string& commandLine, DWORD flags,
+                               const std::string& workingFolder = std::string()) {
     std::vector<char> line(commandLine.begin(), commandLine.end());
     line.push_back('\0');
     SECURITY_ATTRIBUTES security{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
@@ -27,25 +32,38 @@ UniqueHandleKernel StartHidden(const std::string& commandLine, DWORD flags) {
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_HIDE;
     PROCESS_INFORMATION info{};
-    if (!::CreateProcessA(nullptr, line.data(), &security, &security, FALSE, flags, nullptr, nullptr, &startup,
-                          &info))
+    if (!::CreateProcessA(nullptr, line.data(), &security, &security, FALSE, flags, nullptr,
+                          workingFolder.empty() ? nullptr : workingFolder.c_str(), &startup, &info))
         return UniqueHandleKernel();
     UniqueHandleKernel thread(info.hThread);
     return UniqueHandleKernel(info.hProcess);
 }
 
+// Waits up to `limitMs` for the child; one still running then is terminated.
+bool EndedInTime(HANDLE process, DWORD limitMs) {
+    if (::WaitForSingleObject(process, limitMs) == WAIT_OBJECT_0) return true;
+    ::TerminateProcess(process, kTimedOutExitCode);
+    ::WaitForSingleObject(process, kAfterTerminateMs);
+    return false;
+}
+
 }  // namespace
 
-int RunAndWait(const std::string& program, const std::string& parameters) {
-    if (!PathIs(program, false)) return 0;
+ChildOutcome RunHiddenBounded(const std::string& program, const std::string& parameters, DWORD limitMs) {
+    if (!PathIs(program, false)) return ChildOutcome::NotStarted;
     UniqueHandleKernel process = StartHidden(program + " " + parameters, CREATE_DEFAULT_ERROR_MODE);
-    if (!process) return 0;
-    ::WaitForSingleObject(process.get(), INFINITE);
+    if (!process) return ChildOutcome::NotStarted;
+    const bool ended = EndedInTime(process.get(), limitMs);
     DWORD exitCode = 0;
     const BOOL read = ::GetExitCodeProcess(process.get(), &exitCode);
     process.reset();
     ::Sleep(kAfterChildMs);
-    return read ? 1 : 0;
+    if (!ended) return ChildOutcome::TimedOut;
+    return read ? ChildOutcome::Ended : ChildOutcome::NotStarted;
+}
+
+int RunAndWait(const std::string& program, const std::string& parameters, DWORD limitMs) {
+    return RunHiddenBounded(program, parameters, limitMs) == ChildOutcome::Ended ? 1 : 0;
 }
 
 int RunBatchText(const std::string& batchPath, const std::string& batchText) {
@@ -53,10 +71,15 @@ int RunBatchText(const std::string& batchPath, const std::string& batchText) {
     const bool written = WriteTextFile(batchPath, false, false, batchText) != 0;
     ::Sleep(kBatchWrittenSettleMs);
     if (!written || !PathIs(batchPath, false)) return 0;
-    RunThroughInterpreter("\"" + batchPath + "\"");
+    // The interpreter starts in the batch's folder and is given only the file name:
+    // the folder, whatever it holds (a % included), never reaches its command line.
+    const size_t cut = batchPath.find_last_of("\\/");
+    const std::string folder = cut == std::string::npos ? std::string() : batchPath.substr(0, cut + 1);
+    const std::string name = cut == std::string::npos ? batchPath : batchPath.substr(cut + 1);
+    const int ran = RunThroughInterpreter("\".\\" + name + "\"", folder);
     ::Sleep(kAfterBatchMs);
     DeleteFileForce(batchPath);
-    return 1;
+    return ran;
 }
 
 long long OpenWithShell(const std::string& pathOrAddress) {
@@ -82,12 +105,15 @@ int CopyToClipboard(const std::string& text) {
 
 int IsWow64() { return IsWow64Process() ? 1 : 0; }
 
-int RunThroughInterpreter(const std::string& commandLine) {
+std::string InterpreterCommandLine(const std::string& command) {
     const char* comspec = std::getenv("COMSPEC");
     const std::string interpreter = (comspec && *comspec) ? comspec : "cmd.exe";
+    return "\"" + interpreter + "\" /s /c \"" + command + "\"";
+}
+
+int RunThroughInterpreter(const std::string& command, const std::string& workingFolder) {
     UniqueHandleKernel process =
-        StartHidden("\"" + interpreter + "\" /c " + commandLine, CREATE_DEFAULT_ERROR_MODE | CREATE_NO_WINDOW);
+        StartHidden(InterpreterCommandLine(command), CREATE_DEFAULT_ERROR_MODE | CREATE_NO_WINDOW, workingFolder);
     if (!process) return 0;
-    ::WaitForSingleObject(process.get(), INFINITE);
-    return 1;
+    return EndedInTime(process.get(), kChildWaitLimitMs) ? 1 : 0;
 }

@@ -5,6 +5,7 @@
 
 #include "foundation/files.h"
 #include "foundation/text.h"
+#include "installer/system_library.h"
 #include "foundation/unique_handle.h"
 #include "foundation/wow64_fs_guard.h"
 
@@ -27,10 +28,21 @@ constexpr PermissionWord kPermissionWords[] = {
     {{"all", nullptr}, GENERIC_ALL},
 };
 
+// The account enumeration of netapi32, from the system folder's copy.
+struct NetApiCalls {
+    CSystemLibrary library{L"netapi32.dll"};
+    decltype(::NetUserEnum)* userEnum = library.Find<decltype(::NetUserEnum)>("NetUserEnum");
+    decltype(::NetLocalGroupEnum)* groupEnum = library.Find<decltype(::NetLocalGroupEnum)>("NetLocalGroupEnum");
+    decltype(::NetApiBufferFree)* bufferFree = library.Find<decltype(::NetApiBufferFree)>("NetApiBufferFree");
+
+    bool Complete() const { return userEnum && groupEnum && bufferFree; }
+};
+
 // Calls a NetXxxEnum function (level 0) page by page and collects the names it lists.
 template <typename Info, typename Enumerate>
-std::vector<std::string> EnumerateNames(Enumerate enumerate, LPWSTR Info::*name) {
+std::vector<std::string> EnumerateNames(const NetApiCalls& net, Enumerate enumerate, LPWSTR Info::*name) {
     std::vector<std::string> names;
+    if (!net.Complete()) return names;
     CStringUtil util;
     DWORD_PTR resume = 0;
     NET_API_STATUS status;
@@ -42,17 +54,19 @@ std::vector<std::string> EnumerateNames(Enumerate enumerate, LPWSTR Info::*name)
             const Info* entries = reinterpret_cast<const Info*>(buffer);
             for (DWORD i = 0; i < read; ++i) names.push_back(util.WideToMulti(entries[i].*name));
         }
-        if (buffer) ::NetApiBufferFree(buffer);
+        if (buffer) net.bufferFree(buffer);
     } while (status == ERROR_MORE_DATA);
     return names;
 }
 
 std::vector<std::string> LocalUserNames() {
+    const NetApiCalls net;
     return EnumerateNames<USER_INFO_0>(
-        [](LPBYTE* buffer, DWORD* read, DWORD* total, DWORD_PTR* resume) {
+        net,
+        [&net](LPBYTE* buffer, DWORD* read, DWORD* total, DWORD_PTR* resume) {
             DWORD handle = static_cast<DWORD>(*resume);
             const NET_API_STATUS status =
-                ::NetUserEnum(nullptr, 0, FILTER_NORMAL_ACCOUNT, buffer, MAX_PREFERRED_LENGTH, read, total, &handle);
+                net.userEnum(nullptr, 0, FILTER_NORMAL_ACCOUNT, buffer, MAX_PREFERRED_LENGTH, read, total, &handle);
             *resume = handle;
             return status;
         },
@@ -60,9 +74,11 @@ std::vector<std::string> LocalUserNames() {
 }
 
 std::vector<std::string> LocalGroupNames() {
+    const NetApiCalls net;
     std::vector<std::string> names = EnumerateNames<LOCALGROUP_INFO_0>(
-        [](LPBYTE* buffer, DWORD* read, DWORD* total, DWORD_PTR* resume) {
-            return ::NetLocalGroupEnum(nullptr, 0, buffer, MAX_PREFERRED_LENGTH, read, total, resume);
+        net,
+        [&net](LPBYTE* buffer, DWORD* read, DWORD* total, DWORD_PTR* resume) {
+            return net.groupEnum(nullptr, 0, buffer, MAX_PREFERRED_LENGTH, read, total, resume);
         },
         &LOCALGROUP_INFO_0::lgrpi0_name);
     names.push_back("SYSTEM");

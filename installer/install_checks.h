@@ -4,8 +4,13 @@
 #pragma once
 #include <string>
 
-// The refusal for path P (GBK), or empty when P is usable.
+// The refusal for a typed path P (GBK), or empty when P is usable: P must be a plain
+// absolute path ("X:\" and plain folder names) that the system reads as the text itself.
 std::string PathRefusal(const std::string& path);
+// The refusals an earlier version applied; a recorded installation folder, which an
+// earlier version may have accepted with characters we now refuse, is upgraded in
+// place as long as it passes these (every command we run keeps it quoted).
+std::string RecordedPathRefusal(const std::string& path);
 
 // P with "\ormvex" + four digits + "\" appended (doubled backslashes made single),
 // unless P already names the product folder.
@@ -18,6 +23,10 @@ struct EarlierInstallation {
     bool upgrade = false;      // a version is installed and its engine is there
 };
 EarlierInstallation ExamineEarlierInstallation();
+// "curr_version" of the engine's cache in folder P; empty when there is none.
+std::string InstalledVersionIn(const std::string& folder);
+// True when an installation of that version may be upgraded to ours (not newer).
+bool IsAcceptableVersion(const std::string& installedVersion);
 
 std::string UpgradeQuestion(const std::string& installedVersion);
 std::string NewerVersionRefusal(const std::string& installedVersion);

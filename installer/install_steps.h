@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "foundation/process.h"
+
 struct InstallInputs {
     std::wstring pathField;     // the installation folder as typed
     bool upgrade = false;
@@ -14,12 +16,16 @@ struct InstallInputs {
     bool unattended = false;
     std::string logFolder;      // the run's update log is logFolder + "log\update.log"
     HMODULE payloadModule = nullptr;  // null: the installer itself
+    DWORD engineSetupLimitMs = kEngineSetupLimitMs;  // the engine's "install" run
 };
 
 // The parts that belong to the dialog; they run on the worker thread.
 struct InstallUi {
     std::function<void(const std::string& text)> showError;
     std::function<void()> hideSetupWindow;
+    // Tells a running engine that an upgrade follows; run once the run holds the
+    // machine's installer lock.
+    std::function<void()> announceUpgrade;
     // Modal; returns when the user closes it.
     std::function<void(const std::string& localAddress, const std::string& publicAddress)> runSuccessDialog;
 };
@@ -37,3 +43,5 @@ bool DoInstall(const InstallInputs& inputs, const InstallUi& ui, InstallAddresse
 
 // The result line of a run: "升级完成！" for an upgrade.
 std::string InstallResultLine(bool upgrade);
+// Why a run did nothing: another installer run holds the machine's lock.
+std::string SecondRunRefusal();

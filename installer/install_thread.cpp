@@ -1,11 +1,15 @@
 #include "installer/install_thread.h"
 
+#include "channel/engine_channel.h"
+#include "channel/engine_endpoint.h"
 #include "foundation/unique_handle.h"
 #include "installer/dialog_msg.h"
 #include "installer/dialog_succ.h"
 #include "foundation/text.h"
 
 namespace {
+
+constexpr char kUpdateNotice[] = "<cmd>setinfo</cmd><update>1</update>";
 
 InstallUi WorkerUi(HWND setupDialog, CInstallRun& run) {
     InstallUi ui;
@@ -14,6 +18,11 @@ InstallUi WorkerUi(HWND setupDialog, CInstallRun& run) {
         run.errorShown = true;
     };
     ui.hideSetupWindow = [setupDialog] { ::PostMessageW(setupDialog, kHideSetupMessage, 0, 0); };
+    ui.announceUpgrade = [folder = run.noticeFolder] {
+        if (!IsEngineReachable()) return;
+        std::string answer;
+        CEngineChannel().ExchangeWithEngine(kUpdateNotice, folder, answer);
+    };
     ui.runSuccessDialog = [](const std::string& localAddress, const std::string& publicAddress) {
         CDialogSucc dialog(localAddress, publicAddress);
         dialog.DoModal();
@@ -25,8 +34,6 @@ InstallUi WorkerUi(HWND setupDialog, CInstallRun& run) {
 DWORD WINAPI InstallThreadProc(LPVOID argument) {
     std::unique_ptr<std::shared_ptr<CInstallRun>> held(static_cast<std::shared_ptr<CInstallRun>*>(argument));
     CInstallRun& run = **held;
-    run.m_bBusy = true;
-    run.m_nState = InstallState::Running;
     InstallAddresses addresses;
     const bool done = DoInstall(run.inputs, WorkerUi(run.setupDialog, run), addresses, &run.failureReason);
     run.m_nState = done ? InstallState::Succeeded : InstallState::Failed;
@@ -35,9 +42,16 @@ DWORD WINAPI InstallThreadProc(LPVOID argument) {
 }
 
 bool StartInstallThread(const std::shared_ptr<CInstallRun>& run) {
+    // Busy before the thread exists: a close click meanwhile asks and ends the worker
+    // with the process instead of letting the process end under it.
+    run->m_nState = InstallState::Running;
+    run->m_bBusy = true;
     auto argument = std::make_unique<std::shared_ptr<CInstallRun>>(run);
     const UniqueHandleKernel thread(::CreateThread(nullptr, 0, &InstallThreadProc, argument.get(), 0, nullptr));
-    if (!thread) return false;
+    if (!thread) {
+        run->m_bBusy = false;
+        return false;
+    }
     argument.release();  // the thread has started and owns its copy of the run now
     return true;
 }

@@ -19,10 +19,11 @@ enum class InstallState { NotStarted = 0, Running = 1, Failed = 2, Succeeded = 3
 struct CInstallRun {
     InstallInputs inputs;
     HWND setupDialog = nullptr;
-    // Written by the worker (and by the dialog before the worker starts), read by the
-    // dialog's timer.
+    std::string noticeFolder;  // where a running engine is told that an upgrade follows
+    // Set by StartInstallThread before the worker starts; the worker stores the result
+    // and only then clears m_bBusy, after which it touches the run no more.
     std::atomic<InstallState> m_nState{InstallState::NotStarted};
-    std::atomic<bool> m_bBusy{false};  // true while the worker runs
+    std::atomic<bool> m_bBusy{false};  // true from before the worker starts until its result is stored
     // Written by the worker before it sets m_nState to Failed, read by the dialog after
     // it saw that: why the run failed, and whether a box of the run showed it already.
     std::string failureReason;
@@ -33,5 +34,12 @@ struct CInstallRun {
 // thread takes over.
 DWORD WINAPI InstallThreadProc(LPVOID argument);
 
-// Starts the worker; false when the thread could not be created.
+// Marks the run busy and running, then starts the worker; false (and the run no
+// longer busy) when the thread could not be created.
 bool StartInstallThread(const std::shared_ptr<CInstallRun>& run);
+
+// The run's state as the dialog may act on it: Running for as long as the worker is
+// busy, even when it has stored its result already.
+inline InstallState SettledState(const CInstallRun& run) {
+    return run.m_bBusy ? InstallState::Running : run.m_nState.load();
+}

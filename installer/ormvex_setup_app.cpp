@@ -5,6 +5,7 @@
 
 #include "installer/ormvex_setup_dlg.h"
 #include "installer/setup_values.h"
+#include "installer/system_library.h"
 
 namespace {
 constexpr DWORD kCommonControlClasses = 0xFF;  // ICC_WIN95_CLASSES
@@ -34,4 +35,9 @@ BOOL COrmVexSetupApp::InitInstance() {
     return FALSE;
 }
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) { return RunApplication(instance); }
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+    // Before anything can load a DLL: from the system folder only, never from the
+    // folder the installer was started from.
+    LoadLibrariesFromSystemFolderOnly();
+    return RunApplication(instance);
+}

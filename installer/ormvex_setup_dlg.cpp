@@ -1,7 +1,5 @@
 #include "installer/ormvex_setup_dlg.h"
 
-#include "channel/engine_channel.h"
-#include "channel/engine_endpoint.h"
 #include "foundation/files.h"
 #include "foundation/log.h"
 #include "foundation/product.h"
@@ -25,7 +23,6 @@ constexpr UINT kSuperviseMs = 500, kHideMs = 50;
 constexpr COLORREF kGreyText = RGB(100, 100, 100);
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
-constexpr char kUpdateNotice[] = "<cmd>setinfo</cmd><update>1</update>";
 constexpr int kInputControls[] = {IDC_EDIT_PATH, IDC_BUTTON_CHOOSE, IDOK, IDCANCEL};
 }  // namespace
 
@@ -139,7 +136,7 @@ void COrmVexSetupDlg::StartInstall() {
     }
     // The path itself; unattended runs drop it silently.
     std::string path = CStringUtil().WideToMulti(m_strPath);
-    const std::string refusal = PathRefusal(path);
+    const std::string refusal = m_bExisting ? RecordedPathRefusal(path) : PathRefusal(path);
     if (!refusal.empty()) {
         Tell(CDialogMsg::kWarning, false, refusal);
         return Abort();
@@ -172,6 +169,17 @@ void COrmVexSetupDlg::StartInstall() {
             confirmed = true;
         }
     }
+    // The folder actually upgraded may be another than the recorded one (no record, or
+    // a folder of its own chosen): its version is refused the same way.
+    const std::string chosenVersion = InstalledVersionIn(path);
+    if (!chosenVersion.empty() && !IsAcceptableVersion(chosenVersion)) {
+        const std::string text = NewerVersionRefusal(chosenVersion);
+        if (m_bUnattended)
+            WriteUpdateLog(text, m_strInstallDir + "log\\update.log");
+        else
+            Tell(CDialogMsg::kWarning, false, text);
+        return Abort();
+    }
     // The single-host product lives elsewhere.
     if (FileExistsReal(FileInFolder(path, "ormips.exe"))) {
         Tell(CDialogMsg::kError, false, SingleHostRefusal());
@@ -186,24 +194,19 @@ void COrmVexSetupDlg::StartInstall() {
     }
     // The status line says which of the two it is.
     SetStatus(upgrade ? L"正在升级..." : L"正在安装...");
-    // A running engine hears that an upgrade follows; its answer does not matter.
-    // The answer file lies below the folder, so the folder ends with a backslash even
-    // when the user typed none.
-    if (IsEngineReachable()) {
-        std::string answer;
-        const std::string folder = path.empty() || path.back() == '\\' ? path : path + "\\";
-        CEngineChannel().ExchangeWithEngine(kUpdateNotice, folder, answer);
-    }
-    // The worker installs; the supervision timer watches it from here on.
+    // The worker installs; the supervision timer watches it from here on. It tells a
+    // running engine that an upgrade follows once it holds the machine's installer
+    // lock. The answer file lies below the folder, so the folder ends with a
+    // backslash even when the user typed none.
     m_bExisting = upgrade ? 1 : 0;
     run_ = std::make_shared<CInstallRun>();
+    run_->noticeFolder = path.empty() || path.back() == '\\' ? path : path + "\\";
     run_->inputs.pathField = m_strPath;
     run_->inputs.upgrade = upgrade;
     run_->inputs.desktopLink = m_bDesktopLink != 0;
     run_->inputs.unattended = m_bUnattended != 0;
     run_->inputs.logFolder = m_strInstallDir;
     run_->setupDialog = m_hWnd;
-    run_->m_nState = InstallState::Running;
     if (!StartInstallThread(run_)) run_->m_nState = InstallState::Failed;
     ::SetTimer(m_hWnd, kSuperviseTimer, kSuperviseMs, nullptr);
     ::SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
@@ -240,7 +243,8 @@ void COrmVexSetupDlg::OnTimer(UINT_PTR id) {
 }
 
 void COrmVexSetupDlg::SuperviseWorker() {
-    const InstallState state = State();
+    // The result counts once the worker has let go of the run.
+    const InstallState state = run_ ? SettledState(*run_) : InstallState::NotStarted;
     if (state == InstallState::Succeeded) {
         SetStatus(L"执行成功！");
         UpdateData(true);

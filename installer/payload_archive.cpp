@@ -44,16 +44,16 @@ FILETIME ArchiveTime(unsigned long dosDate) {
     return utc;
 }
 
-UniqueFile CreateForWriting(const std::string& path) {
-    UniqueFile file(::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                  nullptr));
-    if (!file && ::GetLastError() == ERROR_ACCESS_DENIED) {  // an old read-only copy
-        ::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        file.reset(::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                 nullptr));
-    }
-    return file;
+// Always a new file: whatever is already at the path (a member written before under
+// another spelling of its name, a link planted in the folder) is never written through.
+UniqueFile CreateNewFile(const std::string& path) {
+    return UniqueFile(::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                                    nullptr));
 }
+
+// Stored and deflated are the methods whose CRC and length the library checks; a
+// member claiming another method would be handed out raw, unchecked.
+bool IsCheckedMethod(unsigned long method) { return method == 0 || method == Z_DEFLATED; }
 
 std::string Gbk(const wchar_t* text) { return ToGbk(text); }
 
@@ -62,6 +62,7 @@ std::string Gbk(const wchar_t* text) { return ToGbk(text); }
 std::string WriteCurrentMember(unzFile zip, const std::string& path, const unz_file_info64& info,
                                std::vector<char>& buffer) {
     if (info.flag & kEncryptedFlag) return Gbk(L"已加密");
+    if (!IsCheckedMethod(info.compression_method)) return Gbk(L"压缩方式不支持");
     if (unzOpenCurrentFile(zip) != UNZ_OK) return Gbk(L"无法读取");
     bool closed = false;
     ScopeExit closeMember([zip, &closed] {
@@ -69,8 +70,8 @@ std::string WriteCurrentMember(unzFile zip, const std::string& path, const unz_f
     });
     std::string reason;
     {
-        UniqueFile file = CreateForWriting(path);
-        if (!file) return Gbk(L"无法写入");
+        UniqueFile file = CreateNewFile(path);
+        if (!file) return ::GetLastError() == ERROR_FILE_EXISTS ? Gbk(L"名称重复") : Gbk(L"无法写入");
         std::uint64_t written = 0;
         while (reason.empty()) {
             const int read = unzReadCurrentFile(zip, buffer.data(), static_cast<unsigned>(buffer.size()));
@@ -199,10 +200,19 @@ UnpackResult UnpackArchive(const std::string& archivePath, const std::string& ba
 
     // What the archive says it will need, against what the volume has, before the
     // first byte is written: a payload that cannot fit leaves no partial files.
+    // Both sums are bounded, so neither can wrap.
+    if (global.number_entry > kMaxArchiveMembers) {
+        result.limitsRefused = true;
+        return result;
+    }
     int status = unzGoToFirstFile(zip.get());
     for (ZPOS64_T i = 0; i < global.number_entry && status == UNZ_OK; ++i, status = unzGoToNextFile(zip.get())) {
         unz_file_info64 info{};
         if (unzGetCurrentFileInfo64(zip.get(), &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) break;
+        if (info.uncompressed_size > kMaxDeclaredBytes - result.declaredBytes) {
+            result.limitsRefused = true;
+            return result;
+        }
         result.declaredBytes += info.uncompressed_size;
     }
     result.freeBytes = FreeBytesOf(base);

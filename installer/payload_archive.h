@@ -25,6 +25,7 @@ struct RejectedMember {
 struct UnpackResult {
     bool opened = false;           // false: the archive could not be opened or read
     bool spaceRefused = false;     // the declared sizes do not fit the base folder's volume; nothing written
+    bool limitsRefused = false;    // more members or declared bytes than any payload of ours; nothing written
     std::uint64_t declaredBytes = 0;  // sum of the members' declared sizes
     std::uint64_t freeBytes = 0;      // free space of the base folder's volume before unpacking
     std::size_t filesWritten = 0;
@@ -32,15 +33,23 @@ struct UnpackResult {
     std::vector<RejectedMember> rejected;  // each also counted in membersSkipped
 };
 
+// Our payload holds a few hundred members and well under 1 GiB; an archive beyond
+// these bounds is not ours, and with them the free-space sum cannot wrap. 65535 is
+// the member count of an archive without zip64 records.
+constexpr std::uint64_t kMaxArchiveMembers = 65535;
+constexpr std::uint64_t kMaxDeclaredBytes = 4ull * 1024 * 1024 * 1024;
+
 // Room kept free beyond the declared sizes: the update log, the upgrade batch and the
 // file system's own bookkeeping still need a little space after unpacking.
 constexpr std::uint64_t kFreeSpaceMargin = 8ull * 1024 * 1024;
 
-// Writes every member below baseFolder (folders created as needed, existing files
-// overwritten, each file gets the time recorded in the archive). Nothing is written
-// when the declared sizes and the margin exceed the free space. Only whole, intact
-// members stay: one that is encrypted, damaged (its CRC or its length does not match
-// what the archive declares), unreadable, unwritable, unsafely named or a later
-// duplicate of a name is removed again and listed as rejected. One whose entry cannot
-// be read ends the loop.
+// Writes every member below baseFolder (folders created as needed, each file created
+// new with the time recorded in the archive). Nothing is written when the archive is
+// beyond the bounds above or the declared sizes and the margin exceed the free space.
+// Only whole, intact members stay: one that is encrypted, packed by a method other
+// than stored or deflated, damaged (its CRC or its length does not match what the
+// archive declares), unreadable, unwritable, unsafely named, or whose path is taken
+// already (a later duplicate, another spelling of an earlier name, or a file that was
+// there before) is removed again, or never written, and listed as rejected. One whose
+// entry cannot be read ends the loop.
 UnpackResult UnpackArchive(const std::string& archivePath, const std::string& baseFolder);

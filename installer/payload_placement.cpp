@@ -1,5 +1,6 @@
 #include "installer/payload_placement.h"
 
+#include <string>
 #include <vector>
 
 #include "foundation/files.h"
@@ -70,9 +71,10 @@ public:
 
     PlacementResult Run() {
         // The staging folder.
-        const std::string staging = StagingFolder(r_.installDir);
-        if (!CreateFolderPath(staging) || !PathExistsReal(staging, true)) {
-            Refuse(ToGbk(L"创建临时目录失败：") + staging, ToGbk(L"创建临时目录失败：") + staging);
+        const std::string staging = CreateFreshStagingFolder(r_.installDir);
+        if (staging.empty()) {
+            const std::string named = StagingFolder(r_.installDir);
+            Refuse(ToGbk(L"创建临时目录失败：") + named, ToGbk(L"创建临时目录失败：") + named);
             return PlacementResult::Failed;
         }
         // The payload, written out and unpacked.
@@ -82,7 +84,7 @@ public:
         const UnpackResult unpacked = UnpackArchive(archive, staging);
         ::Sleep(kAroundUnpackMs);
         DeleteFileForce(archive);
-        if (!unpacked.opened) {
+        if (!unpacked.opened || unpacked.limitsRefused) {
             Refuse(ToGbk(L"释放资源文件失败！"), ToGbk(L"释放资源文件失败，请重新下载安装包！"));
             return PlacementResult::Failed;
         }
@@ -93,15 +95,27 @@ public:
             if (r_.unattended) Log(ToGbk(L"释放资源文件失败！"));
             return PlacementResult::Failed;
         }
-        // Members that did not come out whole were removed; the log names each.
-        for (const RejectedMember& member : unpacked.rejected)
-            Log(ToGbk(L"安装包文件无效：") + member.name + ToGbk(L"（") + member.reason + ToGbk(L"）"));
+        // Members that did not come out whole were removed; the log names each. A new
+        // installation without one of them is not finished.
+        bool complete = true;
+        for (const RejectedMember& member : unpacked.rejected) {
+            const std::string line =
+                ToGbk(L"安装包文件无效：") + member.name + ToGbk(L"（") + member.reason + ToGbk(L"）");
+            Log(line);
+            if (r_.newInstallation) {
+                Reason(line);
+                complete = false;
+            }
+        }
         // A running panel quits so that its program file is free.
         WriteTextFile(r_.installDir + "config\\quitpanel.txt", true, true, NowSecondsText());
         // Placement, only with every program file present.
-        bool complete = true;
         if (HasEveryProgram(staging)) {
-            complete = PlaceFiles(staging);
+            if (!PlaceFiles(staging)) complete = false;
+            if (r_.newInstallation && !firstUnplaced_.empty()) {
+                Reason(firstUnplaced_);
+                complete = false;
+            }
         } else {
             Log(ToGbk(L"文件缺失，无法升级！"));
             Reason(ToGbk(L"文件缺失，无法升级！"));
@@ -217,12 +231,13 @@ private:
             files.DeleteTree(d + "http\\");
             ::Sleep(kAfterHttpDeleteMs);
         }
-        PlaceInto(staging, "http", d);
+        if (PathExistsReal(staging + "http", false)) NoteUnplaced("http", PlaceInto(staging, "http", d));
         CreateFolderPath(d + "http\\");
         ::Sleep(kAfterTreeCopyMs);
         files.DeleteTree(staging + "http\\");
         // An existing configuration database is never touched.
-        if (!FileExistsReal(d + "config\\config.db")) PlaceInto(staging, "config", d);
+        if (!FileExistsReal(d + "config\\config.db") && PathExistsReal(staging + "config", false))
+            NoteUnplaced("config", PlaceInto(staging, "config", d));
         ::Sleep(kAfterTreeCopyMs);
         files.DeleteTree(staging + "config\\");
         // Everything else.
@@ -251,12 +266,20 @@ private:
             for (const char* kept : kKeptWhenPresent)
                 skip = skip || (lower == kept && PathExistsReal(r_.installDir + name, false));
             if (skip) continue;
-            if (const DWORD error = PlaceInto(staging, name, r_.installDir))
-                Log(ToGbk(L"升级文件失败：") + name + ToGbk(L"，err=") + UIntText(error));
+            NoteUnplaced(name, PlaceInto(staging, name, r_.installDir));
         }
     }
 
+    // A member that could not be placed is logged; the first one is remembered.
+    void NoteUnplaced(const std::string& name, DWORD error) const {
+        if (!error) return;
+        const std::string line = ToGbk(L"升级文件失败：") + name + ToGbk(L"，err=") + UIntText(error);
+        Log(line);
+        if (firstUnplaced_.empty()) firstUnplaced_ = line;
+    }
+
     const PlacementRequest& r_;
+    mutable std::string firstUnplaced_;
 };
 
 }  // namespace
@@ -265,12 +288,57 @@ std::string StagingFolder(const std::string& installDir) {
     return installDir + "temp\\new_" + NowSecondsText() + "\\";
 }
 
+namespace {
+
+// A real folder of this volume: not a junction or link that leads elsewhere.
+bool IsPlainFolder(const std::string& path) {
+    RedirectionOff redirection;
+    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+           !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+// Another run in the same second, or a leftover of one, already has the plain name.
+constexpr int kStagingNameAttempts = 10;
+
+}  // namespace
+
+std::string CreateFreshStagingFolder(const std::string& installDir) {
+    const std::string temp = installDir + "temp\\";
+    CreateFolderPath(temp);
+    if (!IsPlainFolder(temp)) return std::string();
+    const std::string plain = StagingFolder(installDir);
+    for (int attempt = 0; attempt < kStagingNameAttempts; ++attempt) {
+        const std::string folder =
+            attempt == 0 ? plain : plain.substr(0, plain.size() - 1) + "_" + std::to_string(attempt) + "\\";
+        RedirectionOff redirection;
+        // Only a folder this call made is ours: one that exists already is never used.
+        if (::CreateDirectoryA(folder.c_str(), nullptr)) return IsPlainFolder(folder) ? folder : std::string();
+        if (::GetLastError() != ERROR_ALREADY_EXISTS) return std::string();
+    }
+    return std::string();
+}
+
 PlacementResult UnpackAndPlacePayload(const PlacementRequest& request) { return Placement(request).Run(); }
+
+namespace {
+
+// The new program's bytes reach the disk before its name does: after a power loss the
+// target is then the old program or the whole new one, never a name over lost data.
+void FlushToDisk(const std::string& path) {
+    RedirectionOff redirection;
+    UniqueFile file(::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file) ::FlushFileBuffers(file.get());
+}
+
+}  // namespace
 
 DWORD PlaceProgram(const std::string& staged, const std::string& target) {
     if (!FileExistsReal(staged)) return ERROR_FILE_NOT_FOUND;
+    FlushToDisk(staged);
     if (!FileExistsReal(target)) {
-        if (Rename(staged, target) || COrmFile().CopyFileBytes(staged, target)) return 0;
+        if (Rename(staged, target, MOVEFILE_WRITE_THROUGH) || COrmFile().CopyFileBytes(staged, target)) return 0;
         const DWORD error = ::GetLastError();
         DeleteFileForce(target);  // a copy that stopped half-way is no program
         return error ? error : ERROR_GEN_FAILURE;
@@ -283,11 +351,11 @@ DWORD PlaceProgram(const std::string& staged, const std::string& target) {
         if (FileExistsReal(old)) Rename(old, target + "." + NowSecondsText() + ".del");
     }
     // A running program can be moved although it cannot be overwritten.
-    if (!Rename(target, old)) {
+    if (!Rename(target, old, MOVEFILE_WRITE_THROUGH)) {
         const DWORD error = ::GetLastError();
         return error ? error : ERROR_GEN_FAILURE;
     }
-    if (Rename(staged, target)) return 0;
+    if (Rename(staged, target, MOVEFILE_WRITE_THROUGH)) return 0;
     DWORD error = ::GetLastError();
     if (COrmFile().CopyFileBytes(staged, target)) return 0;
     if (const DWORD copyError = ::GetLastError()) error = copyError;

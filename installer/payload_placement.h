@@ -10,6 +10,9 @@
 struct PlacementRequest {
     std::string installDir;       // ends with a backslash
     bool unattended = false;      // refusals go to the update log instead of a box
+    // A new installation is finished only with every member of the payload in place;
+    // an upgrade logs a member it could not place and goes on.
+    bool newInstallation = false;
     std::string updateLog;        // log\update.log of this run
     HMODULE payloadModule = nullptr;  // the module holding the "ZIP" 130 resource; null: this program
     // Shows an error to the user (interactive runs only): kind 3, no Cancel, title "提示".
@@ -21,7 +24,8 @@ struct PlacementRequest {
 
 enum class PlacementResult {
     Placed,          // every program file replaced, every file placed
-    Incomplete,      // placed, but a program file is missing from the payload or was not replaced
+    Incomplete,      // placed, but a program file is missing from the payload or was not replaced,
+                     // or (new installation) a member was refused or not placed
     Failed,          // staging folder, payload or archive unusable; nothing placed
 };
 
@@ -29,6 +33,11 @@ PlacementResult UnpackAndPlacePayload(const PlacementRequest& request);
 
 // The staging folder of one run: installDir + "temp\new_<seconds>\".
 std::string StagingFolder(const std::string& installDir);
+// Makes the staging folder of this run: StagingFolder's name, or that name with "_1" to
+// "_9" when it exists already. Nothing that was there before is ever used, and neither
+// "temp\" nor the new folder may be a junction or link (whatever is written there
+// would land elsewhere). Empty when no fresh folder came.
+std::string CreateFreshStagingFolder(const std::string& installDir);
 
 // Puts the staged program at target, in place even while the old one runs: the old
 // file is moved aside to target + ".del" (an older leftover of that name removed, or

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <string>
 
+#include "foundation/hardware.h"
 #include "foundation/process.h"
 #include "foundation/text.h"
 #include "foundation/unique_handle.h"
@@ -21,6 +22,19 @@ TEST(RunAndWait, WaitsForTheProgram) {
     EXPECT_EQ(RunAndWait(sleeper, "700"), 1);
     const auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_GE(elapsed, std::chrono::milliseconds(700 + 500));  // the run, then the settle delay
+}
+
+// A child that does not end within its limit is ended, and the wait says so.
+TEST(RunAndWait, ChildPastItsLimitIsEndedAndReportedAsNotDone) {
+    testing_support::ScratchFolder dir;
+    const std::string sleeper = dir / "overdue_child.exe";
+    ASSERT_TRUE(::CopyFileA((testing_support::TestProgramFolder() + "test_sleeper.exe").c_str(), sleeper.c_str(), FALSE));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(RunHiddenBounded(sleeper, "60000", 1000), ChildOutcome::TimedOut);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+    EXPECT_EQ(CHardware().IsProcessRunning("overdue_child.exe"), 0);
+    EXPECT_EQ(RunAndWait(sleeper, "60000", 1000), 0);
+    EXPECT_EQ(RunHiddenBounded(sleeper, "100", 10000), ChildOutcome::Ended);
 }
 
 TEST(RunAndWait, RefusesFoldersAndMissingPrograms) {

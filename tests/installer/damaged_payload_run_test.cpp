@@ -231,7 +231,7 @@ TEST_P(FailedNewInstallation, NamesTheReasonAndASecondRunCompletesANewInstallati
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, FailedNewInstallation,
-    ::testing::Values(FailedFirstRun{"DamagedEngine", "payload_stored_crc.zip", false, L"文件缺失，无法升级！"},
+    ::testing::Values(FailedFirstRun{"DamagedEngine", "payload_stored_crc.zip", false, L"安装包文件无效：ormvex.exe（"},
                       FailedFirstRun{"UpdaterHeldOpen", "", true, L"Copy失败：C:\\ormvexretry\\update.exe："}),
     [](const ::testing::TestParamInfo<FailedFirstRun>& info) { return std::string(info.param.name); });
 

@@ -8,6 +8,8 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "channel/engine_channel.h"
 #include "foundation/files.h"
@@ -19,8 +21,11 @@
 #include "foundation/unique_handle.h"
 #include "installer/firewall_rule.h"
 #include "installer/folder_permissions.h"
+#include "installer/install_pending.h"
+#include "installer/install_run_lock.h"
 #include "installer/install_steps.h"
 #include "installer/uninstall_entry.h"
+#include "support/payload_resource.h"
 #include "support/registry_values.h"
 #include "support/test_support.h"
 
@@ -50,7 +55,8 @@ protected:
         inputs.desktopLink = desktopLink;
         inputs.unattended = unattended;
         inputs.logFolder = folder;
-        inputs.payloadModule = carrier_.get();
+        inputs.payloadModule = payload_ ? payload_ : carrier_.get();
+        inputs.engineSetupLimitMs = engineSetupLimitMs_;
         InstallUi ui;
         ui.showError = [this](const std::string& text) { shownErrors_ += text; };
         ui.hideSetupWindow = [this] { hidden_ = true; };
@@ -59,7 +65,7 @@ protected:
             dialogPublic_ = outer;
             dialogShown_ = true;
         };
-        return DoInstall(inputs, ui, addresses_);
+        return DoInstall(inputs, ui, addresses_, &failureReason_);
     }
 
     static bool Running(const char* service) {
@@ -67,8 +73,10 @@ protected:
     }
 
     UniqueModule carrier_;
+    HMODULE payload_ = nullptr;  // another payload than the carrier's
+    DWORD engineSetupLimitMs_ = kEngineSetupLimitMs;
     InstallAddresses addresses_;
-    std::string shownErrors_, dialogLocal_, dialogPublic_;
+    std::string shownErrors_, dialogLocal_, dialogPublic_, failureReason_;
     bool hidden_ = false, dialogShown_ = false;
 };
 
@@ -123,6 +131,58 @@ TEST_F(InstallSteps, NewInstallationLeavesAWatchedRunningProduct) {
     EXPECT_TRUE(FileExists(hardware.GetDesktopFolder() + ProductName() + ".lnk"));
     EXPECT_TRUE(FileExists(d + "uninstall.lnk"));
     EXPECT_EQ(shownErrors_, "");
+}
+
+// No wait on the engine is endless: a set-up that does not end in time is ended, and
+// the run fails with the reason and stays a new installation for the next run.
+TEST_F(InstallSteps, EngineSetUpThatDoesNotEndInTimeFailsTheRunAndStaysNew) {
+    const std::string d = "C:\\ormvexhang\\";
+    testing_support::ScratchFolder carrierFolder;
+    const testing_support::PayloadCarrier carrier(carrierFolder.Path(),
+                                                  testing_support::Fixture("hostile\\payload_hanging_engine.zip"));
+    ASSERT_NE(carrier.Module(), nullptr);
+    payload_ = carrier.Module();
+    engineSetupLimitMs_ = 3000;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(Install("C:\\ormvexhang", false, true, false));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    const std::string reason = ToGbk(L"引擎初始化未在3秒内完成，已中止。请重新运行安装程序。");
+    EXPECT_EQ(failureReason_, reason);
+    EXPECT_NE(ReadFileText(d + "log\\update.log").find(reason), std::string::npos);
+    EXPECT_EQ(CHardware().IsProcessRunning("ormvex.exe"), 0) << "the set-up run was ended";
+    EXPECT_TRUE(IsNewInstallationPending(d));
+    EXPECT_FALSE(dialogShown_);
+    const std::string key = Unscrambled(scrambled::kUninstallParentKey) + kEngineServiceName;
+    EXPECT_EQ(ReadRegistryText(key, "DisplayName", kRegistryView64), std::nullopt);
+}
+
+// A second run while another holds the machine's installer lock changes nothing: an
+// unattended one only logs why.
+TEST_F(InstallSteps, SecondRunWhileAnotherHoldsTheLockChangesNothing) {
+    const std::string d = "C:\\ormvexsecond\\";
+    ASSERT_TRUE(::CreateDirectoryA(d.c_str(), nullptr));
+    ASSERT_TRUE(::CreateDirectoryA((d + "log").c_str(), nullptr));
+    // The other run: another thread owns the mutex until told to let go.
+    UniqueHandleKernel release(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    UniqueHandleKernel taken(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    std::thread other([&] {
+        UniqueHandleKernel mutex(::CreateMutexW(nullptr, TRUE, kInstallRunMutexName));
+        ::SetEvent(taken.get());
+        ::WaitForSingleObject(release.get(), INFINITE);
+        ::ReleaseMutex(mutex.get());
+    });
+    ASSERT_EQ(::WaitForSingleObject(taken.get(), 10000), WAIT_OBJECT_0);
+    const bool done = Install("C:\\ormvexsecond", true, false, true);
+    ::SetEvent(release.get());
+    other.join();
+    EXPECT_FALSE(done);
+    EXPECT_EQ(failureReason_, SecondRunRefusal());
+    std::vector<std::string> names;
+    ListFolderNames("", names, d);
+    EXPECT_EQ(names, std::vector<std::string>{"log"});
+    const std::string log = ReadFileText(d + "log\\update.log");
+    EXPECT_NE(log.find(SecondRunRefusal()), std::string::npos) << log;
+    EXPECT_EQ(log.find(ToGbk(L"升级完成")), std::string::npos) << log;
 }
 
 TEST_F(InstallSteps, WithoutDesktopLinksTheEngineIsAskedForItsAddress) {

@@ -153,3 +153,33 @@ write(os.path.join(out, "payload_duplicate_engine.zip"), entries + [("ORMVEX.EXE
 write(os.path.join(out, "payload_too_large.zip"), product() + [("data/blob.bin", bytes(40 * 1024 * 1024))])
 # The good payload, for the runs that repair.
 write(os.path.join(out, "payload_good.zip"), product())
+
+# Only stored and deflated members are checked by the library: one claiming bzip2
+# (method 12) keeps its deflated bytes and would be handed out raw.
+path = os.path.join(out, "member_method12.zip")
+write(path, [("good.txt", GOOD), ("bad.bin", BAD)])
+data = bytearray(open(path, "rb").read())
+for name, local, central in members_of(path):
+    if name == "bad.bin":
+        struct.pack_into("<H", data, local + 8, 12)
+        struct.pack_into("<H", data, central + 10, 12)
+open(path, "wb").write(bytes(data))
+
+# Another letter case of an earlier name beyond ASCII: one file for Windows.
+write(os.path.join(out, "member_case_alias.zip"),
+      [("\u0416.txt", b"first"), ("\u0436.txt", b"second"), ("good.txt", GOOD)])
+
+# Declared sizes whose sum wraps to zero (zip64 records: 2^64-1 and 1 byte).
+with zipfile.ZipFile(os.path.join(out, "member_wrapping_sizes.zip"), "w", zipfile.ZIP_STORED) as z:
+    z.writestr(zipfile.ZipInfo("huge.bin", date_time=(2024, 3, 1, 12, 0, 0)), b"x")
+    z.writestr(zipfile.ZipInfo("one.bin", date_time=(2024, 3, 1, 12, 0, 0)), b"1")
+    z.infolist()[0].file_size = 2**64 - 1  # the central directory is written at close
+
+# One member more than any payload of ours may have.
+with zipfile.ZipFile(os.path.join(out, "member_too_many.zip"), "w", zipfile.ZIP_STORED) as z:
+    for i in range(65536):
+        z.writestr(zipfile.ZipInfo("m%d" % i, date_time=(2024, 3, 1, 12, 0, 0)), b"")
+
+# The product whose engine never ends its set-up (the fourth program argument).
+if len(sys.argv) > 5:
+    write(os.path.join(out, "payload_hanging_engine.zip"), product(open(sys.argv[5], "rb").read()))

@@ -85,12 +85,24 @@ TEST(UnpackArchive, HostileNamesLandBelowTheBaseFolder) {
     EXPECT_FALSE(FileExists("C:\\evil1.txt"));
 }
 
-TEST(UnpackArchive, KeepsTheRecordedTimeAndOverwrites) {
+// A file that is already there is never written through (it may be another spelling
+// of a member's name, or a link to something else): the member is refused.
+TEST(UnpackArchive, NeverWritesThroughAFileThatIsThere) {
     ScratchFolder dir;
     ::CreateDirectoryA((dir / "ok").c_str(), nullptr);
     ::CreateDirectoryA((dir / "ok\\dir").c_str(), nullptr);
     testing_support::WriteFileBytes(dir / "ok\\dir\\file.txt", "old and longer content");
-    ::SetFileAttributesA((dir / "ok\\dir\\file.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+    const UnpackResult result = UnpackArchive(Fixture("python_names.zip"), dir.Path());
+    ASSERT_TRUE(result.opened);
+    EXPECT_EQ(ReadFileText(dir / "ok\\dir\\file.txt"), "old and longer content");
+    bool refused = false;
+    for (const RejectedMember& member : result.rejected)
+        refused = refused || (member.name == "ok/dir/file.txt" && member.reason == ToGbk(L"名称重复"));
+    EXPECT_TRUE(refused);
+}
+
+TEST(UnpackArchive, KeepsTheRecordedTime) {
+    ScratchFolder dir;
     ASSERT_TRUE(UnpackArchive(Fixture("python_names.zip"), dir.Path()).opened);
     EXPECT_EQ(ReadFileText(dir / "ok\\dir\\file.txt"), "inside");
     WIN32_FILE_ATTRIBUTE_DATA data{};

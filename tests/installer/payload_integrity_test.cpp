@@ -69,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MemberFault{"member_encrypted.zip", {Gbk(L"已加密")}},
                       MemberFault{"member_encrypted_stored.zip", {Gbk(L"已加密")}},
                       MemberFault{"member_longer_than_declared.zip", {Gbk(L"校验失败"), Gbk(L"超出声明大小")}},
-                      MemberFault{"member_shorter_than_declared.zip", {Gbk(L"数据不完整")}}),
+                      MemberFault{"member_shorter_than_declared.zip", {Gbk(L"数据不完整")}},
+                      MemberFault{"member_method12.zip", {Gbk(L"压缩方式不支持")}}),
     [](const ::testing::TestParamInfo<MemberFault>& info) {
         std::string name = info.param.archive;
         name = name.substr(7, name.size() - 11);  // between "member_" and ".zip"
@@ -139,6 +140,34 @@ TEST(UnpackArchive, FirstMemberOfANameWins) {
     for (const RejectedMember& member : result.rejected) EXPECT_EQ(member.reason, Gbk(L"名称重复"));
     EXPECT_TRUE(FolderExists(dir / "dir"));  // a folder named twice is no conflict
     EXPECT_EQ(ReadFileText(dir / "good.txt"), kGood);
+}
+
+// Windows takes "Ж.txt" and "ж.txt" for one file; the first stays as it was checked.
+TEST(UnpackArchive, AnotherSpellingOfAnEarlierNameNeverReplacesIt) {
+    ScratchFolder dir;
+    const UnpackResult result = UnpackArchive(Hostile("member_case_alias.zip"), dir.Path());
+    ASSERT_TRUE(result.opened);
+    EXPECT_EQ(ReadFileText(dir / ToGbk(L"Ж.txt")), "first");
+    ASSERT_EQ(result.rejected.size(), 1u);
+    EXPECT_EQ(result.rejected[0].name, ToGbk(L"ж.txt"));
+    EXPECT_EQ(result.rejected[0].reason, Gbk(L"名称重复"));
+    EXPECT_EQ(ReadFileText(dir / "good.txt"), kGood);
+}
+
+// Beyond the bounds nothing is written: 2^64-1 and 1 declared bytes (a sum that would
+// wrap to 0), and one member more than 65535.
+TEST(UnpackArchive, ArchivesBeyondTheBoundsWriteNothing) {
+    for (const char* archive : {"member_wrapping_sizes.zip", "member_too_many.zip"}) {
+        SCOPED_TRACE(archive);
+        ScratchFolder dir;
+        const UnpackResult result = UnpackArchive(Hostile(archive), dir.Path());
+        EXPECT_TRUE(result.opened);
+        EXPECT_TRUE(result.limitsRefused);
+        EXPECT_EQ(result.filesWritten, 0u);
+        std::vector<std::string> names;
+        ListFolderNames("", names, dir.Path());
+        EXPECT_TRUE(names.empty()) << names.size() << " entries, the first " << names.front();
+    }
 }
 
 // An installed product: old programs, pages, configuration.
@@ -221,6 +250,33 @@ TEST(PayloadIntegrity, DuplicateAndDeviceNamedMembersDoNotStopAnUpgrade) {
                   std::string::npos)
             << log;
         EXPECT_EQ(reason, "") << c.payload;
+    }
+}
+
+// A new installation is finished only with every member in place: one refused member
+// (a device name, a later engine of another spelling) makes it incomplete, with the
+// member named as the reason.
+TEST(PayloadIntegrity, NewInstallationWithARefusedMemberIsNotFinished) {
+    struct Case {
+        const char* payload;
+        const char* loggedName;
+        const wchar_t* reason;
+    } cases[] = {
+        {"payload_duplicate_engine.zip", "ORMVEX.EXE", L"名称重复"},
+        {"payload_device_name.zip", "tools/aux.txt", L"文件名无效"},
+    };
+    for (const Case& c : cases) {
+        ScratchFolder dir;
+        const std::string d = dir / "ormvex2\\";
+        ::CreateDirectoryA(d.c_str(), nullptr);
+        ::CreateDirectoryA((d + "log").c_str(), nullptr);
+        PayloadCarrier carrier(dir.Path(), Hostile(c.payload));
+        ASSERT_NE(carrier.Module(), nullptr) << c.payload;
+        std::string reason;
+        PlacementRequest request = Request(d, carrier.Module(), &reason);
+        request.newInstallation = true;
+        EXPECT_EQ(UnpackAndPlacePayload(request), PlacementResult::Incomplete) << c.payload;
+        EXPECT_EQ(reason, Gbk(L"安装包文件无效：") + c.loggedName + Gbk(L"（") + Gbk(c.reason) + Gbk(L"）"));
     }
 }
 

@@ -170,3 +170,36 @@ TEST(PayloadPlacement, UnusablePayloadFailsWithItsMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+// The staging folder is always one this run made: a folder of that name that is
+// already there (a leftover, or one planted with content) is never written through.
+TEST(StagingFolder, IsAlwaysMadeFreshBesideFoldersThatAreThere) {
+    ScratchFolder dir;
+    ASSERT_TRUE(::CreateDirectoryA((dir / "temp").c_str(), nullptr));
+    // The names of this second and of the next ones are taken already, each holding a file.
+    const long long now = std::stoll(NowSecondsText());
+    std::vector<std::string> taken;
+    for (long long second = now; second < now + 4; ++second) {
+        const std::string folder = dir / "temp\\new_" + std::to_string(second) + "\\";
+        ASSERT_TRUE(::CreateDirectoryA(folder.c_str(), nullptr));
+        ASSERT_TRUE(WriteFileBytes(folder + "planted.txt", "planted"));
+        taken.push_back(folder);
+    }
+    const std::string staging = CreateFreshStagingFolder(dir.Path());
+    ASSERT_FALSE(staging.empty());
+    EXPECT_EQ(staging.rfind(dir / "temp\\new_", 0), 0u) << staging;
+    for (const std::string& folder : taken) EXPECT_NE(staging, folder);
+    std::vector<std::string> names;
+    ListFolderNames("", names, staging);
+    EXPECT_TRUE(names.empty()) << staging;
+}
+
+TEST(StagingFolder, NoneWhenTempIsNoFolder) {
+    ScratchFolder dir;
+    ASSERT_TRUE(WriteFileBytes(dir / "temp", "a file where the folder belongs"));
+    EXPECT_EQ(CreateFreshStagingFolder(dir.Path()), "");
+}
+
+}  // namespace

@@ -265,6 +265,12 @@ INSTANTIATE_TEST_SUITE_P(
                     L"路径格式不正确：ormvex\\here，请重新选择。"},
         RefusalCase{"Blank", L"C:\\my ormvex", true, nullptr, L"Orm·防入侵集群系统",
                     L"安装路径不能含有空格：C:\\my ormvex，请重新选择。"},
+        RefusalCase{"ParentSegment", L"C:\\ormvexq\\..\\data", true, nullptr, L"Orm·防入侵集群系统",
+                    L"路径格式不正确：C:\\ormvexq\\..\\data，请重新选择。"},
+        RefusalCase{"InterpreterCharacters", L"C:\\ormvex5&pwn&x", true, nullptr, L"Orm·防入侵集群系统",
+                    L"路径格式不正确：C:\\ormvex5&pwn&x，请重新选择。"},
+        RefusalCase{"ShortNameHidingABlank", L"C:\\PROGRA~1\\ormvex", true, nullptr, L"Orm·防入侵集群系统",
+                    L"路径格式不正确：C:\\PROGRA~1\\ormvex，请重新选择。"},
         RefusalCase{"SingleHostProduct", L"C:\\ormvexhost", true, "C:\\ormvexhost", L"Orm·防入侵集群系统",
                     L"指定目录已存在Orm·防入侵系统文件，无法安装到此目录，\r\n请重新选择安装目录。"}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
@@ -314,6 +320,27 @@ INSTANTIATE_TEST_SUITE_P(SetupVersions, SetupVersionTable,
                                            VersionCase{"Same", "1.1.0", true}, VersionCase{"NewerPatch", "1.1.1", false},
                                            VersionCase{"NewerMinor", "1.2", false}),
                          [](const ::testing::TestParamInfo<VersionCase>& info) { return std::string(info.param.name); });
+
+// A chosen folder (no record) that holds a newer version is refused like the recorded one.
+TEST(SetupChosenFolder, WithANewerVersionIsRefused) {
+    const std::string chosen = "C:\\ormvexnewer\\";
+    PrepareInstallation(chosen, "1.2.0");
+    SetupRun run;
+    HWND dialog = run.WaitSetupWindow(kWindowLimit);
+    ASSERT_NE(dialog, nullptr);
+    TypePath(dialog, L"C:\\ormvexnewer\\");
+    TickAgreement(dialog);
+    PressButton(dialog, IDOK);
+    MessageBoxSeen box = run.WaitMessageBox(10s);
+    ASSERT_NE(box.window, nullptr);
+    EXPECT_EQ(box.text, L"当前系统已经安装过更新的版本：1.2.0，无法升级到更陈旧的版本。");
+    EXPECT_FALSE(box.cancelShown);
+    ASSERT_TRUE(AnswerMessageBox(box, IDOK));
+    ExpectIdleAgain(dialog);
+    EXPECT_EQ(run.WaitMessageBox(1s).window, nullptr);
+    EXPECT_FALSE(FileExists(chosen + "log\\update.log"));
+    EXPECT_FALSE(FileExists(RecordPath()));
+}
 
 // ---- The confirmation -------------------------------------------------------------
 

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <vector>
 
 #include "foundation/text.h"
 #include "installer/install_checks.h"
 #include "installer/install_mode.h"
+#include "installer/install_thread.h"
 #include "installer/setup_values.h"
 #include "support/test_support.h"
 
@@ -41,7 +43,8 @@ TEST(SetupPathRules, RefusalsInTheirOrder) {
     struct Case {
         std::string path;
         std::wstring refusal;  // empty: accepted
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {"E:\\", L""},
         {"E:\\ormvexdata\\", L""},
         {ToGbk(L"C:\\安装 目录"), L"暂不用支持安装到中文路径："},
@@ -50,7 +53,22 @@ TEST(SetupPathRules, RefusalsInTheirOrder) {
         {"ormvex\\here", L"路径格式不正确："},
         {"\\\\server\\share", L"路径格式不正确："},
         {"C:\\my ormvex", L"安装路径不能含有空格："},
+        // A folder must be a plain absolute path that the system reads as the text itself.
+        {"E:", L""},
+        {"E:\\ormvex-data_1.2\\ormvex1234", L""},
+        {"C:\\ormvexq\\..\\data", L"路径格式不正确："},
+        {"C:\\ormvexq\\.\\data\\", L"路径格式不正确："},
+        {"C:\\ormvex\\..", L"路径格式不正确："},
+        {"C:ormvex", L"路径格式不正确："},
+        {"C:\\PROGRA~1\\ormvex", L"路径格式不正确："},
+        {"C:\\ormvex\\\\data", L"路径格式不正确："},
+        {"C:\\ormvex.\\data", L"路径格式不正确："},
+        {"C:\\ormvex\\CON", L"路径格式不正确："},
+        {"C:\\ormvex\\data:stream", L"路径格式不正确："},
+        {"C:\\ormvex\t1", L"路径格式不正确："},
     };
+    for (const char* special : {"&", "|", "^", "%", "!", "(", ")", "<", ">", "*", "?", "\"", ";", ",", "="})
+        cases.push_back({std::string("C:\\ormvex") + special + "pwn", L"路径格式不正确："});
     for (const Case& c : cases) {
         const std::string expected = c.refusal.empty() ? std::string() : ToGbk(c.refusal) + c.path + again;
         EXPECT_EQ(PathRefusal(c.path), expected) << c.path;
@@ -98,4 +116,23 @@ TEST(SetupEarlierInstallation, EngineProgramMovedAsideStillCounts) {
 TEST(SetupLinks, PagesOnTheMakersSiteOverHttps) {
     EXPECT_EQ(MakerPageAddress(kProductPagePath), std::string("https://") + ORMVEX_MAKER_SITE + "/soft/vex/");
     EXPECT_EQ(MakerPageAddress(kAgreementPagePath), std::string("https://") + ORMVEX_MAKER_SITE + "/document/xuke.html");
+}
+
+// The dialog acts on a run's result only once the worker has let go of the run: a
+// result stored while the worker is still busy reads as running.
+TEST(SetupWorkerState, ResultCountsOnlyOnceTheWorkerIsNoLongerBusy) {
+    struct Case {
+        bool busy;
+        InstallState stored, seen;
+    } cases[] = {{true, InstallState::Running, InstallState::Running},
+                 {true, InstallState::Succeeded, InstallState::Running},
+                 {true, InstallState::Failed, InstallState::Running},
+                 {false, InstallState::Succeeded, InstallState::Succeeded},
+                 {false, InstallState::Failed, InstallState::Failed}};
+    for (const Case& c : cases) {
+        CInstallRun run;
+        run.m_bBusy = c.busy;
+        run.m_nState = c.stored;
+        EXPECT_EQ(SettledState(run), c.seen) << c.busy << " " << static_cast<int>(c.stored);
+    }
 }

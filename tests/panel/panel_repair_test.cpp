@@ -164,9 +164,9 @@ TEST(PanelRepair, FirewallCommandsRunOnlyForAnAllDigitPort_CheckedThroughTheInte
         RunRepair(scene);
         std::vector<std::string> expected;
         if (c.runs) {
-            expected = {"/c netsh advfirewall firewall delete rule name=" + rule,
-                        "/c netsh advfirewall firewall add rule name=" + rule +
-                            " action=allow protocol=TCP dir=in localport=8080"};
+            expected = {"/s /c \"netsh advfirewall firewall delete rule name=" + rule + "\"",
+                        "/s /c \"netsh advfirewall firewall add rule name=" + rule +
+                            " action=allow protocol=TCP dir=in localport=8080\""};
         }
         EXPECT_EQ(RecordedCommands(), expected);
     }
