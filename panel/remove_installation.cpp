@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <vector>
 
 #include "foundation/files.h"
@@ -42,9 +41,9 @@ std::string CleanupBatchText() {
 // The script runs on after the panel has gone, from outside the folder it may
 // remove: a process whose current folder lies inside keeps it from being removed.
 void StartSelfRemoval(const std::string& script) {
-    const char* comspec = std::getenv("COMSPEC");
-    const std::string interpreter = (comspec && *comspec) ? comspec : "cmd.exe";
-    std::string line = "\"" + interpreter + "\" /c \"" + script + "\"";
+    // Quoted inside the interpreter's own pair, so that & ( ) ^ and blanks in the
+    // folder's name stay text.
+    std::string line = InterpreterCommandLine("\"" + script + "\"");
     std::vector<char> buffer(line.begin(), line.end());
     buffer.push_back('\0');
     const std::string outside = WindowsFolder();
