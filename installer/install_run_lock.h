@@ -1,24 +1,16 @@
 // One installation run at a time on the whole machine: two installers (two sessions,
 // or an unattended upgrade started while someone installs by hand) would stop each
-// other's services, move each other's programs and share one staging folder.
+// other's services, move each other's programs and share one staging folder. A run
+// whose process died half-way left the mutex abandoned; running again is how such a
+// run is repaired.
 #pragma once
-#include "foundation/unique_handle.h"
+#include "foundation/held_mutex.h"
 
-class CInstallRunLock {
+class CInstallRunLock : public CHeldMutex {
 public:
     // Takes the machine's installer mutex if no other run holds it; never waits.
     CInstallRunLock();
-    // Releases the mutex when it was taken.
-    ~CInstallRunLock();
-    CInstallRunLock(const CInstallRunLock&) = delete;
-    CInstallRunLock& operator=(const CInstallRunLock&) = delete;
-
-    bool Held() const { return held_; }
-
-private:
-    UniqueHandleKernel mutex_;
-    bool held_ = false;
 };
 
-// The machine-wide name of the installer's mutex ("Global\" reaches every session).
+// The machine-wide name of the installer's mutex.
 extern const wchar_t kInstallRunMutexName[];
