@@ -223,16 +223,19 @@ INSTANTIATE_TEST_SUITE_P(Faults, DamagedEngineInAnUpgrade,
                                            "encrypted_stored", "longer_than_declared", "shorter_than_declared"),
                          [](const auto& info) { return std::string(info.param); });
 
+// Payloads with one member that is refused: its name as logged and the reason.
+struct RefusedMemberCase {
+    const char* payload;
+    const char* loggedName;
+    const wchar_t* reason;
+};
+const RefusedMemberCase kRefusedMemberCases[] = {
+    {"payload_duplicate_engine.zip", "ORMVEX.EXE", L"名称重复"},
+    {"payload_device_name.zip", "tools/aux.txt", L"文件名无效"},
+};
+
 TEST(PayloadIntegrity, DuplicateAndDeviceNamedMembersDoNotStopAnUpgrade) {
-    struct Case {
-        const char* payload;
-        const char* loggedName;
-        const wchar_t* reason;
-    } cases[] = {
-        {"payload_duplicate_engine.zip", "ORMVEX.EXE", L"名称重复"},
-        {"payload_device_name.zip", "tools/aux.txt", L"文件名无效"},
-    };
-    for (const Case& c : cases) {
+    for (const RefusedMemberCase& c : kRefusedMemberCases) {
         ScratchFolder dir;
         const std::string d = dir / "ormvex1\\";
         ::CreateDirectoryA(d.c_str(), nullptr);
@@ -257,15 +260,7 @@ TEST(PayloadIntegrity, DuplicateAndDeviceNamedMembersDoNotStopAnUpgrade) {
 // (a device name, a later engine of another spelling) makes it incomplete, with the
 // member named as the reason.
 TEST(PayloadIntegrity, NewInstallationWithARefusedMemberIsNotFinished) {
-    struct Case {
-        const char* payload;
-        const char* loggedName;
-        const wchar_t* reason;
-    } cases[] = {
-        {"payload_duplicate_engine.zip", "ORMVEX.EXE", L"名称重复"},
-        {"payload_device_name.zip", "tools/aux.txt", L"文件名无效"},
-    };
-    for (const Case& c : cases) {
+    for (const RefusedMemberCase& c : kRefusedMemberCases) {
         ScratchFolder dir;
         const std::string d = dir / "ormvex2\\";
         ::CreateDirectoryA(d.c_str(), nullptr);

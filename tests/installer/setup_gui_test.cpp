@@ -384,7 +384,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         QuestionCase{"FolderNamedForTheProduct", L"C:\\ormvexnew", false,
                      LR"(确定安装Orm·防入侵集群系统到\[C:\\ormvexnew\]吗？\r\n注意：卸载时会删除该目录下的文件。)"},
-        QuestionCase{"ProductFolderAppended", L"C:\\\\data", false,
+        QuestionCase{"ProductFolderAppended", L"C:\\data", false,
                      LR"(确定安装Orm·防入侵集群系统到\[C:\\data\\ormvex[0-9]{4}\\\]吗？\r\n注意：卸载时会删除该目录下的文件。)"},
         QuestionCase{"UpperCaseNameGetsTheFolder", L"E:\\ORMVEX\\", false,
                      LR"(确定安装Orm·防入侵集群系统到\[E:\\ORMVEX\\ormvex[0-9]{4}\\\]吗？\r\n注意：卸载时会删除该目录下的文件。)"},
