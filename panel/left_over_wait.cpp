@@ -10,20 +10,19 @@ constexpr auto kPoll = std::chrono::milliseconds(200);
 
 }  // namespace
 
-std::wstring LeftOverAfter(const std::function<std::wstring()>& leftOver, std::chrono::milliseconds limit) {
+LeftOver LeftOverAfter(const std::function<LeftOver()>& leftOver, std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     bool pump = true;
     for (;;) {
-        std::wstring left = leftOver();
+        LeftOver left = leftOver();
         if (left.empty() || std::chrono::steady_clock::now() >= deadline) return left;
         if (pump && !PumpMessages()) pump = false;
         std::this_thread::sleep_for(kPoll);
     }
 }
 
-std::wstring JoinedLeftOver(const std::wstring& items) {
-    const std::wstring separator = L"；";
-    if (items.size() >= separator.size() && items.compare(items.size() - separator.size(), separator.size(), separator) == 0)
-        return items.substr(0, items.size() - separator.size());
-    return items;
+std::wstring JoinedLeftOver(const LeftOver& items) {
+    std::wstring joined;
+    for (const std::wstring& item : items) joined += (joined.empty() ? L"" : L"；") + item;
+    return joined;
 }

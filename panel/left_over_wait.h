@@ -3,10 +3,14 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
+
+// What a flow left undone, one text an item; empty when everything is done.
+using LeftOver = std::vector<std::wstring>;
 
 // Asks `leftOver` every 200 ms until it answers empty or `limit` has passed, and
 // returns its last answer. The calling thread's windows keep painting meanwhile.
-std::wstring LeftOverAfter(const std::function<std::wstring()>& leftOver, std::chrono::milliseconds limit);
+LeftOver LeftOverAfter(const std::function<LeftOver()>& leftOver, std::chrono::milliseconds limit);
 
-// The items of a left-over list, each ended by "；", as one text without the last "；".
-std::wstring JoinedLeftOver(const std::wstring& items);
+// The items as one text, separated by "；".
+std::wstring JoinedLeftOver(const LeftOver& items);

@@ -70,19 +70,22 @@ void EmptyInstallationFolder(const std::string& folder, bool removeLogsAndConfig
     }
 }
 
+// The installer's record of the installation, in the Windows folder.
+std::string InstallationRecordPath() { return WindowsFolder() + "ormvex.db"; }
+
 // What the removal left: services still registered, processes still running, the
 // installation record, and each entry of the folder that should have gone (the
 // running panel program goes later, through the script).
-std::wstring RemovalLeftOver(const std::string& folder, bool removeLogsAndConfig) {
-    std::wstring left;
+LeftOver RemovalLeftOver(const std::string& folder, bool removeLogsAndConfig) {
+    LeftOver left;
     CServiceCtrl control;
     for (const char* name : {kEngineServiceName, kWatchdogServiceName})
-        if (control.ServiceExists(name)) left += L"服务" + GbkToWide(name) + L"未删除；";
+        if (control.ServiceExists(name)) left.push_back(L"服务" + GbkToWide(name) + L"未删除");
     CHardware hardware;
     for (const char* name : kEngineProcesses)
-        if (hardware.IsProcessRunning(name) == 1) left += L"进程" + GbkToWide(name) + L"仍在运行；";
-    const std::string record = WindowsFolder() + "ormvex.db";
-    if (PathIs(record, false)) left += GbkToWide(record) + L"未删除；";
+        if (hardware.IsProcessRunning(name) == 1) left.push_back(L"进程" + GbkToWide(name) + L"仍在运行");
+    const std::string record = InstallationRecordPath();
+    if (PathIs(record, false)) left.push_back(GbkToWide(record) + L"未删除");
     std::vector<FolderEntry> fileEntries, folderEntries;
     ListOptions options;
     COrmFile().ListFolder(ListSelection::FilesAndFolders, fileEntries, folderEntries, folder, options);
@@ -90,14 +93,14 @@ std::wstring RemovalLeftOver(const std::string& folder, bool removeLogsAndConfig
         for (const FolderEntry& entry : *entries) {
             if (LowerCopy(entry.name) == LowerCopy(kPanelProgramFile)) continue;
             if (!removeLogsAndConfig && IsKeptFolderName(entry.name)) continue;
-            left += GbkToWide(entry.name) + L"未删除；";
+            left.push_back(GbkToWide(entry.name) + L"未删除");
         }
     return left;
 }
 
 // The folder is emptied again while the ended processes let go of their files.
 void ReportRemoval(const std::string& folder, bool removeLogsAndConfig) {
-    const std::wstring left = LeftOverAfter(
+    const LeftOver left = LeftOverAfter(
         [&] {
             EmptyInstallationFolder(folder, removeLogsAndConfig);
             return RemovalLeftOver(folder, removeLogsAndConfig);
@@ -154,7 +157,7 @@ void RemoveInstallation(bool RemoveLogsAndConfig) {
     // The programs.
     for (const char* name : kProgramFiles) DeleteFileForce(folder + name);
     // The installation record.
-    const std::string record = WindowsFolder() + "ormvex.db";
+    const std::string record = InstallationRecordPath();
     if (PathIs(record, false)) DeleteFileForce(record);
     // Shortcuts, autostart value, the icons of ended processes.
     hardware.DeleteDesktopShortcut(ProductName());
