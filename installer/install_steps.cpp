@@ -112,6 +112,22 @@ bool SetUpEngine(const std::string& engine, DWORD limitMs, const RunReport& repo
     }
 }
 
+// The engine's own management address, when it reports one of its own kind; empty
+// otherwise. The answer file lies in a folder any local program can write to, and the
+// address is later opened by the shell.
+std::string QueryEngineAddress(const std::string& d) {
+    const std::string address = TextBetween(RunEngineQuery("getentrylocalurl", d), "<entry>", "</entry>");
+    return IsLocalHttpAddress(address) ? address : std::string();
+}
+
+// An engine that does not report its address after its set-up has not taken it: the
+// run fails and stays a new installation, so that the next run sets it up again.
+bool ConfirmEngineSetUp(const std::string& d, const RunReport& report, std::string& engineAddress) {
+    engineAddress = QueryEngineAddress(d);
+    if (!engineAddress.empty()) return true;
+    return report.Fail(ToGbk(L"引擎初始化后未报告管理地址，已中止。请重新运行安装程序。"));
+}
+
 // Each program registers its own service; the service control manager restarts
 // either after a failure.
 void RegisterServices(const std::string& d, CServiceCtrl& services) {
@@ -154,9 +170,10 @@ bool DoInstall(const InstallInputs& inputs, const InstallUi& ui, InstallAddresse
     if (!PlacePayload(d, inputs, ui, report, failureReason)) return false;
 
     const std::string engine = d + kEngineProgramFile;
-    std::string entryPath;
+    std::string entryPath, engineAddress;
     if (!inputs.upgrade && FileExistsReal(engine)) {
         if (!SetUpEngine(engine, inputs.engineSetupLimitMs, report, entryPath)) return false;
+        if (!ConfirmEngineSetUp(d, report, engineAddress)) return false;
         WriteUninstallEntry(d);
     }
 
@@ -170,13 +187,13 @@ bool DoInstall(const InstallInputs& inputs, const InstallUi& ui, InstallAddresse
         hardware.CreateStartMenuShortcuts(d, addresses.local, ProductName());
     }
 
-    // Otherwise the engine knows its address.
+    // Otherwise the engine knows its address; a new installation asked it already.
     if (!inputs.unattended && addresses.local.empty()) {
-        ::Sleep(kBeforeAddressQueryMs);
-        addresses.local = TextBetween(RunEngineQuery("getentrylocalurl", d), "<entry>", "</entry>");
-        // The answer file lies in a folder any local program can write to: only the
-        // engine's own kind of address is taken, since it is later opened by the shell.
-        if (!IsLocalHttpAddress(addresses.local)) addresses.local.clear();
+        if (engineAddress.empty()) {
+            ::Sleep(kBeforeAddressQueryMs);
+            engineAddress = QueryEngineAddress(d);
+        }
+        addresses.local = engineAddress;
     }
 
     // The address reachable from other machines.

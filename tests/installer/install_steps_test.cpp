@@ -156,6 +156,24 @@ TEST_F(InstallSteps, EngineSetUpThatDoesNotEndInTimeFailsTheRunAndStaysNew) {
     EXPECT_EQ(ReadRegistryText(key, "DisplayName", kRegistryView64), std::nullopt);
 }
 
+// An engine that ends its set-up but then does not report its address has not taken
+// it: the run fails with the reason and stays a new installation.
+TEST_F(InstallSteps, EngineThatDoesNotAnswerItsEntryQueryAfterSetUpFailsTheRunAndStaysNew) {
+    const std::string d = "C:\\ormvexmute\\";
+    ASSERT_TRUE(CreateFolderPath(d + "config\\"));
+    testing_support::WriteFileBytes(d + "config\\standin.ini", "[test]\r\nentryanswer=none\r\n");
+    EXPECT_FALSE(Install("C:\\ormvexmute", false, true, false));
+    const std::string reason = ToGbk(L"引擎初始化后未报告管理地址，已中止。请重新运行安装程序。");
+    EXPECT_EQ(failureReason_, reason);
+    EXPECT_NE(ReadFileText(d + "log\\update.log").find(reason), std::string::npos);
+    EXPECT_NE(ReadFileText(d + "config\\standin_requests.txt").find("getentrylocalurl"), std::string::npos)
+        << "the engine was asked";
+    EXPECT_TRUE(IsNewInstallationPending(d));
+    EXPECT_FALSE(dialogShown_);
+    const std::string key = Unscrambled(scrambled::kUninstallParentKey) + kEngineServiceName;
+    EXPECT_EQ(ReadRegistryText(key, "DisplayName", kRegistryView64), std::nullopt);
+}
+
 // A second run while another holds the machine's installer lock changes nothing: an
 // unattended one only logs why.
 TEST_F(InstallSteps, SecondRunWhileAnotherHoldsTheLockChangesNothing) {

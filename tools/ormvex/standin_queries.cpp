@@ -61,5 +61,7 @@ int WriteUninstallInfo(const std::string& folder, const std::string& fileName) {
 
 int WriteEntryLocalUrl(const std::string& folder, const std::string& fileName) {
     const CStandinSettings settings(folder);
+    settings.LogRequest("getentrylocalurl " + fileName);
+    if (settings.TestSwitch("entryanswer") == "none") return 0;
     return WriteQueryAnswer(folder, fileName, "<entry>" + settings.LocalUrl() + "</entry>");
 }

@@ -18,6 +18,7 @@
 //                     status 0, without effect
 //            uninstallanswer = damaged: the uninstall answer lacks its confirm flag,
 //                              none: the query writes no answer file
+//            entryanswer = none: the entry address query writes no answer file
 // config\standin_requests.txt gets one line per request and query received, so that
 // a test can tell what reached the engine and what did not.
 #pragma once
