@@ -3,13 +3,6 @@
 #include "foundation/files.h"
 #include "foundation/text.h"
 
-namespace {
-std::string WithBackslash(std::string folder) {
-    if (!folder.empty() && folder.back() != '\\') folder += '\\';
-    return folder;
-}
-}  // namespace
-
 std::string PendingMarkPath(const std::string& folder) { return WithBackslash(folder) + "temp\\newinstall.txt"; }
 
 bool IsNewInstallationPending(const std::string& folder) { return FileExistsReal(PendingMarkPath(folder)); }

@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "channel/engine_channel.h"
+#include "channel/engine_endpoint.h"
 #include "channel/engine_query.h"
 #include "foundation/files.h"
 #include "foundation/hardware.h"
@@ -13,6 +15,7 @@
 #include "foundation/service_ctrl.h"
 #include "foundation/text.h"
 #include "installer/address_lookup.h"
+#include "installer/bounded_call.h"
 #include "installer/firewall_rule.h"
 #include "installer/folder_permissions.h"
 #include "installer/install_pending.h"
@@ -29,6 +32,9 @@ constexpr DWORD kBeforeServiceStartsMs = 200;
 constexpr DWORD kBeforeSecondStartsMs = 1000;
 constexpr DWORD kBetweenServiceStartsMs = 100;
 constexpr DWORD kMsPerSecond = 1000;
+constexpr char kUpdateNotice[] = "<cmd>setinfo</cmd><update>1</update>";
+// The address service is asked once; a run does not wait longer than this for it.
+constexpr DWORD kPublicAddressLimitMs = 20000;
 
 void ShellOpen(const std::string& program, const char* parameters, int show) {
     ::ShellExecuteA(nullptr, "open", program.c_str(), parameters, nullptr, show);
@@ -37,19 +43,27 @@ void ShellOpen(const std::string& program, const char* parameters, int show) {
 // What a failed step leaves: a line in the update log and the run's reason.
 class RunReport {
 public:
-    RunReport(std::string updateLog, std::string* failureReason)
-        : updateLog_(std::move(updateLog)), failureReason_(failureReason) {}
+    RunReport(std::string updateLog, std::string* failureReason, RunFailure* failureKind)
+        : updateLog_(std::move(updateLog)), failureReason_(failureReason), failureKind_(failureKind) {}
 
-    bool Fail(const std::string& reason) const {
+    bool Fail(const std::string& reason, RunFailure kind = RunFailure::StepFailed) const {
         WriteUpdateLog(reason, updateLog_);
-        if (failureReason_ && failureReason_->empty()) *failureReason_ = reason;
+        Note(reason, kind);
         return false;
     }
+    // The reason and kind of a failure that was logged or shown elsewhere.
+    void Note(const std::string& reason, RunFailure kind) const {
+        if (failureReason_ && failureReason_->empty()) *failureReason_ = reason;
+        NoteFailure(failureKind_, kind);
+    }
     const std::string& UpdateLog() const { return updateLog_; }
+    std::string* FailureReason() const { return failureReason_; }
+    RunFailure* FailureKind() const { return failureKind_; }
 
 private:
     std::string updateLog_;
     std::string* failureReason_;
+    RunFailure* failureKind_;
 };
 
 std::string UpdateLogOf(const InstallInputs& inputs) {
@@ -81,7 +95,7 @@ void CreateInstallFolder(const std::string& d) {
 // finished one: the log and the user learn why, and running the installer again
 // repairs it.
 bool PlacePayload(const std::string& d, const InstallInputs& inputs, const InstallUi& ui,
-                  const RunReport& report, std::string* failureReason) {
+                  const RunReport& report) {
     PlacementRequest placement;
     placement.installDir = d;
     placement.unattended = inputs.unattended;
@@ -89,8 +103,11 @@ bool PlacePayload(const std::string& d, const InstallInputs& inputs, const Insta
     placement.updateLog = report.UpdateLog();
     placement.payloadModule = inputs.payloadModule;
     placement.showError = ui.showError;
-    placement.failureReason = failureReason;
-    return UnpackAndPlacePayload(placement) == PlacementResult::Placed;
+    placement.failureReason = report.FailureReason();
+    placement.failureKind = report.FailureKind();
+    if (UnpackAndPlacePayload(placement) == PlacementResult::Placed) return true;
+    NoteFailure(report.FailureKind(), RunFailure::StepFailed);
+    return false;
 }
 
 // A new installation: the engine sets itself up under a new entry path. A set-up that
@@ -138,21 +155,34 @@ void RegisterServices(const std::string& d, CServiceCtrl& services) {
     services.SetRestartOnFailure(kWatchdogServiceName);
 }
 
+// What the success dialog shows, for a run that shows none.
+void LogAddresses(const InstallAddresses& addresses, const std::string& updateLog) {
+    if (!addresses.local.empty()) WriteUpdateLog(ToGbk(L"管理地址：") + addresses.local, updateLog);
+    if (!addresses.publicAddress.empty())
+        WriteUpdateLog(ToGbk(L"外网管理地址：") + addresses.publicAddress, updateLog);
+}
+
 }  // namespace
+
+void AnnounceUpgrade(const std::string& installFolder) {
+    if (!IsEngineReachable()) return;
+    std::string answer;
+    CEngineChannel().ExchangeWithEngine(kUpdateNotice, installFolder, answer);
+}
 
 std::string InstallResultLine(bool upgrade) { return upgrade ? ToGbk(L"升级完成！") : ToGbk(L"安装完成！"); }
 
 std::string SecondRunRefusal() { return ToGbk(L"另一个安装程序正在运行，请等它结束后再试。"); }
 
 bool DoInstall(const InstallInputs& inputs, const InstallUi& ui, InstallAddresses& addresses,
-               std::string* failureReason) {
-    const RunReport report(UpdateLogOf(inputs), failureReason);
+               std::string* failureReason, RunFailure* failureKind) {
+    const RunReport report(UpdateLogOf(inputs), failureReason, failureKind);
     // One run at a time on the machine; a second one changes nothing and says so (in
     // the log when unattended, in the failure shown otherwise).
     const CInstallRunLock runLock;
     if (!runLock.Held()) {
         if (inputs.unattended) WriteUpdateLog(SecondRunRefusal(), report.UpdateLog());
-        if (failureReason && failureReason->empty()) *failureReason = SecondRunRefusal();
+        report.Note(SecondRunRefusal(), RunFailure::AnotherRun);
         return false;
     }
     // A running engine hears that an upgrade follows; its answer does not matter.
@@ -167,7 +197,7 @@ bool DoInstall(const InstallInputs& inputs, const InstallUi& ui, InstallAddresse
     // run leaves the engine's program in the folder.
     if (!inputs.upgrade) MarkNewInstallationPending(d);
 
-    if (!PlacePayload(d, inputs, ui, report, failureReason)) return false;
+    if (!PlacePayload(d, inputs, ui, report)) return false;
 
     const std::string engine = d + kEngineProgramFile;
     std::string entryPath, engineAddress;
@@ -187,8 +217,12 @@ bool DoInstall(const InstallInputs& inputs, const InstallUi& ui, InstallAddresse
         hardware.CreateStartMenuShortcuts(d, addresses.local, ProductName());
     }
 
+    // A silent new installation is finished as one through the window; an unattended
+    // upgrade leaves the engine's address and the firewall as they are.
+    const bool asThroughWindow = !inputs.unattended || (inputs.silent && !inputs.upgrade);
+
     // Otherwise the engine knows its address; a new installation asked it already.
-    if (!inputs.unattended && addresses.local.empty()) {
+    if (asThroughWindow && addresses.local.empty()) {
         if (engineAddress.empty()) {
             ::Sleep(kBeforeAddressQueryMs);
             engineAddress = QueryEngineAddress(d);
@@ -196,18 +230,18 @@ bool DoInstall(const InstallInputs& inputs, const InstallUi& ui, InstallAddresse
         addresses.local = engineAddress;
     }
 
-    // The address reachable from other machines.
-    if (!addresses.local.empty()) addresses.publicAddress = LookupPublicAddress(addresses.local);
+    // The address reachable from other machines, if the address service answers in time.
+    if (!addresses.local.empty())
+        addresses.publicAddress = WithinLimit([local = addresses.local] { return LookupPublicAddress(local); },
+                                              kPublicAddressLimitMs);
 
     // The panel starts with every logon.
     hardware.RefreshTrayArea();
     hardware.SetAutorun(panel, kAutorunValueName, AutorunFlavour::Installer);
 
-    // The panel and the firewall rule, when someone is watching.
-    if (!inputs.unattended) {
-        ShellOpen(panel, "autorun", SW_SHOWNA);
-        OpenPanelPortInFirewall();
-    }
+    // The panel, when someone is watching; the firewall rule with every new installation.
+    if (!inputs.unattended) ShellOpen(panel, "autorun", SW_SHOWNA);
+    if (asThroughWindow) OpenPanelPortInFirewall();
 
     // Both services start.
     ::Sleep(kBeforeServiceStartsMs);
@@ -218,14 +252,18 @@ bool DoInstall(const InstallInputs& inputs, const InstallUi& ui, InstallAddresse
     // The installation has succeeded once: from now on the folder is upgraded.
     if (!inputs.upgrade) ClearNewInstallationPending(d);
 
-    // The end: a log line, or the success dialog.
-    if (inputs.unattended) {
-        WriteUpdateLog(resultLine, report.UpdateLog());
-    } else {
+    if (asThroughWindow) {
         ::Sleep(kBeforeSecondStartsMs);
         services.Start(kWatchdogServiceName);
         ::Sleep(kBetweenServiceStartsMs);
         services.Start(kEngineServiceName);
+    }
+
+    // The end: log lines, or the success dialog.
+    if (inputs.unattended) {
+        if (inputs.silent) LogAddresses(addresses, report.UpdateLog());
+        WriteUpdateLog(resultLine, report.UpdateLog());
+    } else {
         if (ui.hideSetupWindow) ui.hideSetupWindow();
         if (ui.runSuccessDialog) ui.runSuccessDialog(addresses.local, addresses.publicAddress);
     }

@@ -8,12 +8,17 @@
 #include <string>
 
 #include "foundation/process.h"
+#include "installer/run_failure.h"
 
 struct InstallInputs {
     std::wstring pathField;     // the installation folder as typed
     bool upgrade = false;
     bool desktopLink = true;
     bool unattended = false;
+    // Started by the command word "install": unattended, but a new installation is
+    // finished as one through the window (the engine asked for its address, the
+    // firewall rule), with the addresses logged instead of shown.
+    bool silent = false;
     std::string logFolder;      // the run's update log is logFolder + "log\update.log"
     HMODULE payloadModule = nullptr;  // null: the installer itself
     DWORD engineSetupLimitMs = kEngineSetupLimitMs;  // the engine's "install" run
@@ -37,9 +42,13 @@ struct InstallAddresses {
 };
 
 // failureReason, when given, receives why a failed run failed (the line that went to
-// the update log, or the text that was shown).
+// the update log, or the text that was shown), and failureKind its kind.
 bool DoInstall(const InstallInputs& inputs, const InstallUi& ui, InstallAddresses& addresses,
-               std::string* failureReason = nullptr);
+               std::string* failureReason = nullptr, RunFailure* failureKind = nullptr);
+
+// Tells a running engine of the folder (ending with a backslash) that an upgrade
+// follows; its answer does not matter.
+void AnnounceUpgrade(const std::string& installFolder);
 
 // The result line of a run: "升级完成！" for an upgrade.
 std::string InstallResultLine(bool upgrade);

@@ -1,15 +1,11 @@
 #include "installer/install_thread.h"
 
-#include "channel/engine_channel.h"
-#include "channel/engine_endpoint.h"
 #include "foundation/unique_handle.h"
 #include "installer/dialog_msg.h"
 #include "installer/dialog_succ.h"
 #include "foundation/text.h"
 
 namespace {
-
-constexpr char kUpdateNotice[] = "<cmd>setinfo</cmd><update>1</update>";
 
 InstallUi WorkerUi(HWND setupDialog, CInstallRun& run) {
     InstallUi ui;
@@ -18,11 +14,7 @@ InstallUi WorkerUi(HWND setupDialog, CInstallRun& run) {
         run.errorShown = true;
     };
     ui.hideSetupWindow = [setupDialog] { ::PostMessageW(setupDialog, kHideSetupMessage, 0, 0); };
-    ui.announceUpgrade = [folder = run.noticeFolder] {
-        if (!IsEngineReachable()) return;
-        std::string answer;
-        CEngineChannel().ExchangeWithEngine(kUpdateNotice, folder, answer);
-    };
+    ui.announceUpgrade = [folder = run.noticeFolder] { AnnounceUpgrade(folder); };
     ui.runSuccessDialog = [](const std::string& localAddress, const std::string& publicAddress) {
         CDialogSucc dialog(localAddress, publicAddress);
         dialog.DoModal();
@@ -35,7 +27,8 @@ DWORD WINAPI InstallThreadProc(LPVOID argument) {
     std::unique_ptr<std::shared_ptr<CInstallRun>> held(static_cast<std::shared_ptr<CInstallRun>*>(argument));
     CInstallRun& run = **held;
     InstallAddresses addresses;
-    const bool done = DoInstall(run.inputs, WorkerUi(run.setupDialog, run), addresses, &run.failureReason);
+    const bool done =
+        DoInstall(run.inputs, WorkerUi(run.setupDialog, run), addresses, &run.failureReason, &run.failureKind);
     run.m_nState = done ? InstallState::Succeeded : InstallState::Failed;
     run.m_bBusy = false;
     return 0;

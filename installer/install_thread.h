@@ -27,6 +27,7 @@ struct CInstallRun {
     // Written by the worker before it sets m_nState to Failed, read by the dialog after
     // it saw that: why the run failed, and whether a box of the run showed it already.
     std::string failureReason;
+    RunFailure failureKind = RunFailure::None;
     std::atomic<bool> errorShown{false};
 };
 

@@ -5,17 +5,24 @@
 
 #include "installer/ormvex_setup_dlg.h"
 #include "installer/setup_values.h"
+#include "installer/silent_process.h"
 #include "installer/system_library.h"
 
 namespace {
 constexpr DWORD kCommonControlClasses = 0xFF;  // ICC_WIN95_CLASSES
-constexpr UINT kInterruptedExitCode = IDCANCEL;
+constexpr UINT kInterruptedExitCode = ExitCodeOf(RunFailure::Interrupted);
 
 COrmVexSetupApp theApp;
 }  // namespace
 
 BOOL COrmVexSetupApp::InitInstance() {
     // Common controls.
+    // A silent installation shows no window at all.
+    const SilentRequest silent = ParseSilentCommandLine(::GetCommandLineW());
+    if (silent.asked) {
+        exitCode_ = RunSilentProcess(silent);
+        return FALSE;
+    }
     INITCOMMONCONTROLSEX controls{sizeof controls, kCommonControlClasses};
     ::InitCommonControlsEx(&controls);
     // The framework here needs no shell manager, ActiveX hosting or
@@ -31,6 +38,7 @@ BOOL COrmVexSetupApp::InitInstance() {
         // No detach code of any library runs, so a lock the worker held cannot stop
         // the end either.
         if (dialog.WorkerRunning()) ::TerminateProcess(::GetCurrentProcess(), kInterruptedExitCode);
+        exitCode_ = dialog.ExitCode();
     }
     return FALSE;
 }

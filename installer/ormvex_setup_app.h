@@ -6,4 +6,10 @@
 class COrmVexSetupApp : public CWinApp {
 public:
     BOOL InitInstance() override;
+    // 0 after a run that succeeded; the code of its kind of failure after an unattended
+    // or silent run that failed (installer/run_failure.h).
+    int ExitInstance() override { return exitCode_; }
+
+private:
+    int exitCode_ = 0;
 };

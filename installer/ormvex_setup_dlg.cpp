@@ -255,7 +255,12 @@ void COrmVexSetupDlg::SuperviseWorker() {
         SetStatus(L"执行失败！");
         EnableInputs(true);
         ::KillTimer(m_hWnd, kSuperviseTimer);
-        if (m_bUnattended) return EndDialog(IDCANCEL);
+        if (m_bUnattended) {
+            RunFailure kind = run_->failureKind;
+            NoteFailure(&kind, RunFailure::StepFailed);
+            exitCode_ = ExitCodeOf(kind);
+            return EndDialog(IDCANCEL);
+        }
         // The reason went to the update log; the user sees it here unless a box of
         // the run has shown it already.
         if (!run_->errorShown && !run_->failureReason.empty())

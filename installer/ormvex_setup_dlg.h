@@ -26,6 +26,8 @@ public:
     // True while the worker of a run is still at work (the user ended the dialog
     // through the interrupt question).
     bool WorkerRunning() const { return run_ && run_->m_bBusy.load(); }
+    // The process's exit code: the kind of failure of an unattended run that failed, else 0.
+    int ExitCode() const { return exitCode_; }
 
 protected:
     void DoDataExchange(CDataExchange* exchange) override;
@@ -58,6 +60,7 @@ private:
     InstallState State() const { return run_ ? run_->m_nState.load() : InstallState::NotStarted; }
 
     std::shared_ptr<CInstallRun> run_;
+    int exitCode_ = 0;
     HICON icon_ = nullptr;  // a shared resource icon: never destroyed
     UniqueBitmap background_;
     UniqueBrush backgroundBrush_;

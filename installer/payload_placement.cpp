@@ -85,13 +85,14 @@ public:
         ::Sleep(kAroundUnpackMs);
         DeleteFileForce(archive);
         if (!unpacked.opened || unpacked.limitsRefused) {
-            Refuse(ToGbk(L"释放资源文件失败！"), ToGbk(L"释放资源文件失败，请重新下载安装包！"));
+            Refuse(ToGbk(L"释放资源文件失败！"), ToGbk(L"释放资源文件失败，请重新下载安装包！"),
+                   RunFailure::DamagedPayload);
             return PlacementResult::Failed;
         }
         if (unpacked.spaceRefused) {
             // Downloading the package again would not help here: the line says what would.
             const std::string text = SpaceRefusal(unpacked);
-            Refuse(text, text);
+            Refuse(text, text, RunFailure::NoSpace);
             if (r_.unattended) Log(ToGbk(L"释放资源文件失败！"));
             return PlacementResult::Failed;
         }
@@ -103,7 +104,7 @@ public:
                 ToGbk(L"安装包文件无效：") + member.name + ToGbk(L"（") + member.reason + ToGbk(L"）");
             Log(line);
             if (r_.newInstallation) {
-                Reason(line);
+                Reason(line, RunFailure::DamagedPayload);
                 complete = false;
             }
         }
@@ -118,7 +119,7 @@ public:
             }
         } else {
             Log(ToGbk(L"文件缺失，无法升级！"));
-            Reason(ToGbk(L"文件缺失，无法升级！"));
+            Reason(ToGbk(L"文件缺失，无法升级！"), RunFailure::DamagedPayload);
             complete = false;
         }
         // The staging folder goes.
@@ -131,18 +132,20 @@ private:
     void Log(const std::string& line) const { WriteUpdateLog(line, r_.updateLog); }
 
     // The first reason of a run is the one the user needs; later ones follow from it.
-    void Reason(const std::string& text) const {
+    void Reason(const std::string& text, RunFailure kind = RunFailure::StepFailed) const {
         if (r_.failureReason && r_.failureReason->empty()) *r_.failureReason = text;
+        NoteFailure(r_.failureKind, kind);
     }
 
     // Unattended runs log what interactive runs show.
-    void Refuse(const std::string& logText, const std::string& shownText) const {
+    void Refuse(const std::string& logText, const std::string& shownText,
+                RunFailure kind = RunFailure::StepFailed) const {
         if (r_.unattended) {
             Log(logText);
-            Reason(logText);
+            Reason(logText, kind);
         } else {
             if (r_.showError) r_.showError(shownText);
-            Reason(shownText);
+            Reason(shownText, kind);
         }
     }
 
@@ -161,7 +164,7 @@ private:
         const void* bytes = loaded ? ::LockResource(loaded) : nullptr;
         if (!bytes) {
             const std::string text = ToGbk(L"加载资源文件 ") + archive + ToGbk(L" 失败！");
-            Refuse(text, text);
+            Refuse(text, text, RunFailure::DamagedPayload);
             DeleteFileForce(archive);
             return false;
         }

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "installer/run_failure.h"
+
 struct PlacementRequest {
     std::string installDir;       // ends with a backslash
     bool unattended = false;      // refusals go to the update log instead of a box
@@ -20,6 +22,8 @@ struct PlacementRequest {
     // When set, receives why a run that was not Placed ended so: the line that went to
     // the update log, or the text that was shown.
     std::string* failureReason = nullptr;
+    // When set, receives the kind of that first failure.
+    RunFailure* failureKind = nullptr;
 };
 
 enum class PlacementResult {

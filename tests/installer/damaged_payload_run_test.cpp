@@ -23,6 +23,7 @@
 #include "foundation/unique_handle.h"
 #include "installer/payload_archive.h"
 #include "installer/payload_placement.h"
+#include "installer/run_failure.h"
 #include "payload_carrier.h"
 #include "setup_driver.h"
 #include "support/registry_values.h"
@@ -69,6 +70,7 @@ TEST(DamagedPayloadUpgrade, OldEngineStaysAndRunsAndTheLogSaysWhy) {
 
     SetupRun run("update", Hostile("payload_deflated_crc.zip"));
     ASSERT_TRUE(run.WaitExit(kRunLimit)) << UpdateLog(folder);
+    EXPECT_EQ(run.ExitCode(), static_cast<DWORD>(ExitCodeOf(RunFailure::DamagedPayload)));
 
     const std::string log = UpdateLog(folder);
     EXPECT_NE(log.find(Gbk(L"安装包文件无效：ormvex.exe（")), std::string::npos) << log;
@@ -108,6 +110,7 @@ TEST(UpgradeOrder, WatchdogStopsBeforeTheEngine) {
     done = true;
     watcher.join();
     ASSERT_TRUE(ended) << UpdateLog(folder);
+    EXPECT_EQ(second.ExitCode(), 0u) << "an unattended upgrade that succeeded";
     ASSERT_NE(watchdogStopped, Clock::time_point{}) << "the watchdog was never seen stopped";
     ASSERT_NE(engineStopped, Clock::time_point{}) << "the engine was never seen stopped";
     EXPECT_LE(watchdogStopped, engineStopped);
