@@ -129,78 +129,95 @@ void COrmVexSetupDlg::StartInstall() {
     // Inputs locked while the checks run.
     EnableInputs(false);
     UpdateData(true);
-    // The agreement.
-    if (!m_bAgree && !m_bUnattended) {
-        Tell(CDialogMsg::kWarning, false, ToGbk(L"请先勾选“我已阅读并同意使用许可协议”"));
+    std::string path;
+    UpgradeDecision decision;
+    if (!AgreementGiven() || !TakePath(path) || !DecideUpgrade(path, decision) || !Confirm(path, decision))
         return Abort();
-    }
-    // The path itself; unattended runs drop it silently.
-    std::string path = CStringUtil().WideToMulti(m_strPath);
+    // The status line says which of the two it is.
+    SetStatus(decision.upgrade ? L"正在升级..." : L"正在安装...");
+    StartWorker(path, decision.upgrade);
+}
+
+bool COrmVexSetupDlg::AgreementGiven() {
+    if (m_bAgree || m_bUnattended) return true;
+    Tell(CDialogMsg::kWarning, false, ToGbk(L"请先勾选“我已阅读并同意使用许可协议”"));
+    return false;
+}
+
+// The typed path, refused or with the product folder added; unattended runs drop a
+// refusal silently.
+bool COrmVexSetupDlg::TakePath(std::string& path) {
+    path = CStringUtil().WideToMulti(m_strPath);
     const std::string refusal = m_bExisting ? RecordedPathRefusal(path) : PathRefusal(path);
     if (!refusal.empty()) {
         Tell(CDialogMsg::kWarning, false, refusal);
-        return Abort();
+        return false;
     }
-    // A path of the user's gets the product folder.
-    if (!m_bExisting) {
-        const std::string withFolder = WithProductFolder(path);
-        if (withFolder != path) {
-            path = withFolder;
-            m_strInstallDir = path;
-            m_strPath = GbkToWide(path);
-            UpdateData(false);
-        }
+    if (m_bExisting) return true;
+    const std::string withFolder = WithProductFolder(path);
+    if (withFolder != path) {
+        path = withFolder;
+        m_strInstallDir = path;
+        m_strPath = GbkToWide(path);
+        UpdateData(false);
     }
-    // An earlier installation and its version.
-    bool upgrade = false, confirmed = false;
+    return true;
+}
+
+void COrmVexSetupDlg::RefuseNewerVersion(const std::string& version) {
+    const std::string text = NewerVersionRefusal(version);
+    if (m_bUnattended)
+        WriteUpdateLog(text, m_strInstallDir + "log\\update.log");
+    else
+        Tell(CDialogMsg::kWarning, false, text);
+}
+
+// An earlier installation and its version, the version in the folder actually chosen,
+// and the single-host product, which lives elsewhere.
+bool COrmVexSetupDlg::DecideUpgrade(const std::string& path, UpgradeDecision& decision) {
     const EarlierInstallation earlier = ExamineEarlierInstallation();
     if (earlier.recordFound) {
         if (!earlier.acceptable) {
-            const std::string text = NewerVersionRefusal(earlier.version);
-            if (m_bUnattended)
-                WriteUpdateLog(text, m_strInstallDir + "log\\update.log");
-            else
-                Tell(CDialogMsg::kWarning, false, text);
-            return Abort();
+            RefuseNewerVersion(earlier.version);
+            return false;
         }
-        upgrade = earlier.upgrade;
-        if (upgrade) {
-            if (Tell(CDialogMsg::kQuestion, true, UpgradeQuestion(earlier.version)) != IDOK) return Abort();
-            confirmed = true;
+        decision.upgrade = earlier.upgrade;
+        if (decision.upgrade) {
+            if (Tell(CDialogMsg::kQuestion, true, UpgradeQuestion(earlier.version)) != IDOK) return false;
+            decision.confirmed = true;
         }
     }
     // The folder actually upgraded may be another than the recorded one (no record, or
     // a folder of its own chosen): its version is refused the same way.
     const std::string chosenVersion = InstalledVersionIn(path);
     if (!chosenVersion.empty() && !IsAcceptableVersion(chosenVersion)) {
-        const std::string text = NewerVersionRefusal(chosenVersion);
-        if (m_bUnattended)
-            WriteUpdateLog(text, m_strInstallDir + "log\\update.log");
-        else
-            Tell(CDialogMsg::kWarning, false, text);
-        return Abort();
+        RefuseNewerVersion(chosenVersion);
+        return false;
     }
-    // The single-host product lives elsewhere.
     if (FileExistsReal(FileInFolder(path, "ormips.exe"))) {
         Tell(CDialogMsg::kError, false, SingleHostRefusal());
-        return Abort();
+        return false;
     }
-    // The confirmation.
-    if (!confirmed) {
-        const bool engineThere = EngineProgramThere(path);
-        // A new installation that failed half-way stays new until it once succeeds.
-        if (engineThere && !IsNewInstallationPending(path)) upgrade = true;
-        if (Tell(CDialogMsg::kQuestion, true, InstallQuestion(path, engineThere)) != IDOK) return Abort();
-    }
-    // The status line says which of the two it is.
-    SetStatus(upgrade ? L"正在升级..." : L"正在安装...");
-    // The worker installs; the supervision timer watches it from here on. It tells a
-    // running engine that an upgrade follows once it holds the machine's installer
-    // lock. The answer file lies below the folder, so the folder ends with a
-    // backslash even when the user typed none.
+    return true;
+}
+
+// The question before anything is written, unless the upgrade question was answered.
+bool COrmVexSetupDlg::Confirm(const std::string& path, UpgradeDecision& decision) {
+    if (decision.confirmed) return true;
+    const bool engineThere = EngineProgramThere(path);
+    // A new installation that failed half-way stays new until it once succeeds.
+    if (engineThere && !IsNewInstallationPending(path)) decision.upgrade = true;
+    return Tell(CDialogMsg::kQuestion, true, InstallQuestion(path, engineThere)) == IDOK;
+}
+
+// The worker installs; the supervision timer watches it from here on. It tells a
+// running engine that an upgrade follows once it holds the machine's installer lock.
+// The answer file lies below the folder, so the folder ends with a backslash even when
+// the user typed none.
+void COrmVexSetupDlg::StartWorker(const std::string& path, bool upgrade) {
     m_bExisting = upgrade ? 1 : 0;
     run_ = std::make_shared<CInstallRun>();
-    run_->noticeFolder = path.empty() || path.back() == '\\' ? path : path + "\\";
+    run_->noticeFolder = path.empty() ? path : WithBackslash(path);
     run_->inputs.pathField = m_strPath;
     run_->inputs.upgrade = upgrade;
     run_->inputs.desktopLink = m_bDesktopLink != 0;

@@ -46,7 +46,19 @@ protected:
 private:
     void DressControls();
     void SelectMode();
+    // What the checks decided: an upgrade, and whether its question was answered.
+    struct UpgradeDecision {
+        bool upgrade = false;
+        bool confirmed = false;
+    };
+    // The install button: the checks in order, then the worker.
     void StartInstall();
+    bool AgreementGiven();
+    bool TakePath(std::string& path);
+    bool DecideUpgrade(const std::string& path, UpgradeDecision& decision);
+    bool Confirm(const std::string& path, UpgradeDecision& decision);
+    void RefuseNewerVersion(const std::string& version);
+    void StartWorker(const std::string& path, bool upgrade);
     void Abort();
     void CloseOrAsk();
     void ChooseFolder();
