@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "foundation/files.h"
+#include "foundation/message_pump.h"
 #include "foundation/text.h"
 #include "foundation/unique_handle.h"
 

@@ -226,20 +226,6 @@ bool IsDigitsText(const std::string& text) {
     return true;
 }
 
-bool PumpMessages() {
-    MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) {
-            // Taken here, it would be lost to the loop that must end on it.
-            ::PostQuitMessage(static_cast<int>(msg.wParam));
-            return false;
-        }
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
-    }
-    return true;
-}
-
 std::string ToGbk(const std::wstring& wide) {
     if (wide.empty()) return std::string();
     const std::wstring source(wide.c_str());

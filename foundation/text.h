@@ -52,8 +52,6 @@ bool IsIPv4Text(const std::string& text);
 bool HasDoubleByteText(const std::string& text);
 // True when every byte is a digit; also for an empty text.
 bool IsDigitsText(const std::string& text);
-// Dispatches every waiting message of this thread; false when WM_QUIT was taken.
-bool PumpMessages();
 
 // The system's own Chinese texts are GBK whatever the machine's code page: write them
 // as wide literals and turn them into GBK bytes here.

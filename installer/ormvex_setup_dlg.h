@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "foundation/controls/button_st.h"
-#include "foundation/controls/hover_button.h"
+#include "controls/button_st.h"
+#include "controls/hover_button.h"
 #include "foundation/unique_handle.h"
 #include "framework/dialog.h"
 #include "installer/install_thread.h"

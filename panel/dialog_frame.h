@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/controls/button_st.h"
-#include "foundation/controls/hover_button.h"
+#include "controls/button_st.h"
+#include "controls/hover_button.h"
 #include "foundation/unique_handle.h"
 #include "framework/dialog.h"
 #include "framework/tooltip.h"

@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "foundation/controls/button_st.h"
+#include "controls/button_st.h"
 #include "foundation/unique_handle.h"
 #include "framework/dialog.h"
 

@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "foundation/message_pump.h"
 #include "foundation/text.h"
 
 namespace {

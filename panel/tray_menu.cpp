@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "foundation/controls/xp_menu.h"
+#include "controls/xp_menu.h"
 #include "framework/gdi.h"
 #include "resources/panel/resource.h"
 

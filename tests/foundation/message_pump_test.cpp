@@ -2,7 +2,14 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "foundation/text.h"
+#include "foundation/message_pump.h"
+
+TEST(PumpMessages, ReportsTheQuitMessage) {
+    ::PostThreadMessageW(::GetCurrentThreadId(), WM_USER, 0, 0);
+    EXPECT_TRUE(PumpMessages());
+    ::PostQuitMessage(0);
+    EXPECT_FALSE(PumpMessages());
+}
 
 TEST(PumpMessages, QuitMessageIsPostedAgainWithItsExitCode) {
     ::PostThreadMessageW(::GetCurrentThreadId(), WM_USER, 0, 0);

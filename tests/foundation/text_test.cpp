@@ -160,11 +160,4 @@ TEST(HasDoubleByteText, Cases) {
     EXPECT_FALSE(HasDoubleByteText(std::string("a\0\xB7\xC0", 4)));  // stops at the zero byte
 }
 
-TEST(PumpMessages, ReportsTheQuitMessage) {
-    ::PostThreadMessageW(::GetCurrentThreadId(), WM_USER, 0, 0);
-    EXPECT_TRUE(PumpMessages());
-    ::PostQuitMessage(0);
-    EXPECT_FALSE(PumpMessages());
-}
-
 }  // namespace

@@ -8,10 +8,10 @@
 
 #include <string>
 
-#include "foundation/controls/button_st.h"
-#include "foundation/controls/hover_button.h"
-#include "foundation/controls/xp_button.h"
-#include "foundation/controls/xp_menu.h"
+#include "controls/button_st.h"
+#include "controls/hover_button.h"
+#include "controls/xp_button.h"
+#include "controls/xp_menu.h"
 #include "foundation/unique_handle.h"
 #include "panel/panel_values.h"
 #include "panel/self_removal_script.h"

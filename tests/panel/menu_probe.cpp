@@ -12,7 +12,7 @@
 
 #include <string>
 
-#include "foundation/controls/xp_menu.h"
+#include "controls/xp_menu.h"
 #include "foundation/unique_handle.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <vector>
 
-#include "foundation/controls/tray_icon.h"
+#include "controls/tray_icon.h"
 #include "support/test_support.h"
 
 using testing_support::WaitFor;

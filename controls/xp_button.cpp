@@ -1,4 +1,4 @@
-#include "foundation/controls/xp_button.h"
+#include "controls/xp_button.h"
 
 #include <string>
 

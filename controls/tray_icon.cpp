@@ -1,4 +1,4 @@
-#include "foundation/controls/tray_icon.h"
+#include "controls/tray_icon.h"
 
 #include "framework/app.h"
 

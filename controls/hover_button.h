@@ -1,7 +1,7 @@
 // The close button of the dialogs: a four-state bitmap strip (normal, pressed, hot,
 // focused) side by side; the button takes the size of one state.
 #pragma once
-#include "foundation/controls/hover_tracking.h"
+#include "controls/hover_tracking.h"
 #include <windows.h>
 
 #include <string>

@@ -1,4 +1,4 @@
-#include "foundation/controls/button_st.h"
+#include "controls/button_st.h"
 
 #include <utility>
 

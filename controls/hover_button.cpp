@@ -1,4 +1,4 @@
-#include "foundation/controls/hover_button.h"
+#include "controls/hover_button.h"
 
 #include "framework/gdi.h"
 

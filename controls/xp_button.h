@@ -1,7 +1,7 @@
 // Gradient push button with a rounded frame, an orange frame while hot and a blue
 // one while focused.
 #pragma once
-#include "foundation/controls/hover_tracking.h"
+#include "controls/hover_tracking.h"
 #include <windows.h>
 
 #include "foundation/unique_handle.h"

@@ -1,4 +1,4 @@
-#include "foundation/controls/xp_menu.h"
+#include "controls/xp_menu.h"
 
 #include "framework/gdi.h"
 
