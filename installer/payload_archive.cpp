@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
+#include <new>
 #include <set>
 #include <vector>
 
@@ -77,10 +79,12 @@ bool IsCheckedMethod(unsigned long method) { return method == 0 || method == Z_D
 
 std::string Gbk(const wchar_t* text) { return ToGbk(text); }
 
-// The whole archive file, read-only, in this process's memory: workers take the bytes
-// of their members from it without a read call each. Empty when the file cannot be
-// mapped (a 32-bit process without that much free address space, say): every member
-// then streams through zlib.
+// The whole archive file, read-only, in this process's memory: minizip reads the
+// directory and the headers from it, and workers take the bytes of their members from
+// it, without a system call for each (every read of a file costs a trip to the Wine
+// server, and the directory alone is thousands of small reads). Empty when the file
+// cannot be mapped (a 32-bit process without that much free address space, say): the
+// archive is then read as a file, and every member streams through zlib.
 class MappedArchive {
 public:
     explicit MappedArchive(const std::string& path) {
@@ -99,12 +103,65 @@ public:
         if (!view_ || offset > size_ || count > size_ - offset) return nullptr;
         return static_cast<const unsigned char*>(view_.get()) + offset;
     }
+    std::uint64_t Size() const { return size_; }
     bool Usable() const { return static_cast<bool>(view_); }
 
 private:
     UniqueView view_;  // the view keeps the mapping and the file alive by itself
     std::uint64_t size_ = 0;
 };
+
+// Minizip's file functions over a mapped archive: a stream is a read position.
+struct MemoryStream {
+    const MappedArchive* archive;
+    std::uint64_t at;
+};
+
+voidpf ZCALLBACK OpenMemory(voidpf opaque, const void*, int) {
+    return new (std::nothrow) MemoryStream{static_cast<const MappedArchive*>(opaque), 0};
+}
+
+uLong ZCALLBACK ReadMemory(voidpf, voidpf stream, void* buffer, uLong size) {
+    MemoryStream& s = *static_cast<MemoryStream*>(stream);
+    const std::uint64_t count = std::min<std::uint64_t>(size, s.archive->Size() - s.at);
+    if (count) std::memcpy(buffer, s.archive->Bytes(s.at, count), static_cast<std::size_t>(count));
+    s.at += count;
+    return static_cast<uLong>(count);
+}
+
+uLong ZCALLBACK WriteMemory(voidpf, voidpf, const void*, uLong) { return 0; }
+
+ZPOS64_T ZCALLBACK TellMemory(voidpf, voidpf stream) { return static_cast<MemoryStream*>(stream)->at; }
+
+long ZCALLBACK SeekMemory(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+    MemoryStream& s = *static_cast<MemoryStream*>(stream);
+    const std::uint64_t size = s.archive->Size();
+    const std::uint64_t from = origin == ZLIB_FILEFUNC_SEEK_CUR ? s.at : origin == ZLIB_FILEFUNC_SEEK_END ? size : 0;
+    // minizip only seeks forward from the start, the current place or the end.
+    if (offset > size || from > size - offset) return -1;
+    s.at = from + offset;
+    return 0;
+}
+
+int ZCALLBACK CloseMemory(voidpf, voidpf stream) {
+    delete static_cast<MemoryStream*>(stream);
+    return 0;
+}
+
+int ZCALLBACK ErrorMemory(voidpf, voidpf) { return 0; }
+
+// A reader of the archive of its own: over the mapped bytes when there are any,
+// otherwise over the file.
+UniqueZip OpenArchive(const std::string& archivePath, const MappedArchive& archive) {
+    zlib_filefunc64_def io{};
+    if (archive.Usable()) {
+        io = {OpenMemory, ReadMemory, WriteMemory, TellMemory, SeekMemory, CloseMemory, ErrorMemory,
+              const_cast<MappedArchive*>(&archive)};
+    } else {
+        fill_win32_filefunc64A(&io);
+    }
+    return UniqueZip(unzOpen2_64(archivePath.c_str(), &io));
+}
 
 // Copies the current member into path through zlib, a chunk at a time. Empty on
 // success; otherwise the reason, and nothing of the member is left at path.
@@ -242,12 +299,6 @@ private:
     MemberInflater inflater_;
     std::vector<char> chunk_;
 };
-
-UniqueZip OpenArchive(const std::string& archivePath) {
-    zlib_filefunc64_def io{};
-    fill_win32_filefunc64A(&io);
-    return UniqueZip(unzOpen2_64(archivePath.c_str(), &io));
-}
 
 // A device name in one path segment: the part before the first dot, blanks at its
 // end ignored, compared without letter case.
@@ -392,14 +443,14 @@ void PlanMembers(const std::string& base, std::vector<Member>& members) {
 // Writes every planned member on a few workers. The largest members go first, so that
 // no worker is left with a big one while the others have finished.
 // Returns the number of workers that wrote.
-std::size_t WriteMembers(const std::string& archivePath, UniqueZip zip, std::vector<Member>& members) {
+std::size_t WriteMembers(const std::string& archivePath, const MappedArchive& archive, UniqueZip zip,
+                         std::vector<Member>& members) {
     std::vector<std::size_t> order;
     for (std::size_t i = 0; i < members.size(); ++i)
         if (!members[i].path.empty()) order.push_back(i);
     std::stable_sort(order.begin(), order.end(), [&members](std::size_t a, std::size_t b) {
         return members[a].info.uncompressed_size > members[b].info.uncompressed_size;
     });
-    const MappedArchive archive(archivePath);
     PrepareInflaterCode();
     std::atomic<std::size_t> next{0};
     std::atomic<std::size_t> writing{0};
@@ -408,7 +459,7 @@ std::size_t WriteMembers(const std::string& archivePath, UniqueZip zip, std::vec
         RedirectionOff redirection;
         // The caller's reader serves the first worker; each other one opens its own,
         // and one that cannot leaves its share to the others.
-        MemberWriter writer(worker == 0 ? std::move(zip) : OpenArchive(archivePath), archive);
+        MemberWriter writer(worker == 0 ? std::move(zip) : OpenArchive(archivePath, archive), archive);
         if (!writer) return;
         ++writing;
         for (std::size_t at = next++; at < order.size(); at = next++) {
@@ -429,7 +480,8 @@ UnpackResult UnpackArchive(const std::string& archivePath, const std::string& ba
     if (!PathExistsReal(base, true)) return result;
 
     RedirectionOff redirection;
-    UniqueZip zip = OpenArchive(archivePath);
+    const MappedArchive archive(archivePath);
+    UniqueZip zip = OpenArchive(archivePath, archive);
     if (!zip) return result;
     unz_global_info64 global{};
     if (unzGetGlobalInfo64(zip.get(), &global) != UNZ_OK) return result;
@@ -449,7 +501,7 @@ UnpackResult UnpackArchive(const std::string& archivePath, const std::string& ba
     }
 
     PlanMembers(base, members);
-    result.workersUsed = WriteMembers(archivePath, std::move(zip), members);
+    result.workersUsed = WriteMembers(archivePath, archive, std::move(zip), members);
     for (const Member& member : members) {
         if (member.written) {
             ++result.filesWritten;
