@@ -29,6 +29,7 @@ struct UnpackResult {
     std::uint64_t declaredBytes = 0;  // sum of the members' declared sizes
     std::uint64_t freeBytes = 0;      // free space of the base folder's volume before unpacking
     std::size_t filesWritten = 0;
+    std::size_t workersUsed = 0;      // threads that wrote members side by side
     std::size_t membersSkipped = 0;
     std::vector<RejectedMember> rejected;  // each also counted in membersSkipped
 };
@@ -43,6 +44,12 @@ constexpr std::uint64_t kMaxDeclaredBytes = 4ull * 1024 * 1024 * 1024;
 // file system's own bookkeeping still need a little space after unpacking.
 constexpr std::uint64_t kFreeSpaceMargin = 8ull * 1024 * 1024;
 
+// Deflated members up to this size are inflated whole, in memory and in one call;
+// larger ones stream through zlib a chunk at a time. Each worker holds at most one
+// such member, so unpacking holds at most this much times the number of workers.
+// Stored members are written straight from the archive, whatever their size.
+constexpr std::uint64_t kWholeMemberLimit = 64ull * 1024 * 1024;
+
 // Writes every member below baseFolder (folders created as needed, each file created
 // new with the time recorded in the archive). Nothing is written when the archive is
 // beyond the bounds above or the declared sizes and the margin exceed the free space.
@@ -51,5 +58,7 @@ constexpr std::uint64_t kFreeSpaceMargin = 8ull * 1024 * 1024;
 // archive declares), unreadable, unwritable, unsafely named, or whose path is taken
 // already (a later duplicate, another spelling of an earlier name, or a file that was
 // there before) is removed again, or never written, and listed as rejected. One whose
-// entry cannot be read ends the loop.
+// entry cannot be read ends the loop. Which member goes where is decided in archive
+// order before the first file is written; the files are then written by one worker
+// per core (a handful at most), and every one of them has ended when this returns.
 UnpackResult UnpackArchive(const std::string& archivePath, const std::string& baseFolder);

@@ -32,15 +32,19 @@ table() {
   echo
   row "measurement" "median" "spread"
   row "payload unpacking (150 MB): ours, under Wine" "$(value unpack_ours_s median) s" \
-      "$(value unpack_ours_s min) .. $(value unpack_ours_s max) s"
+      "$(value unpack_ours_s min) .. $(value unpack_ours_s max) s; $(value unpack_threads workers) threads"
   row "  Info-ZIP unzip, same archive, native" "$(value unpack_infozip_s median) s" \
       "$(value unpack_infozip_s min) .. $(value unpack_infozip_s max) s"
   row "  plain minizip loop, same archive, under Wine" "$(value unpack_loop_s median) s" \
       "$(value unpack_loop_s min) .. $(value unpack_loop_s max) s"
-  row "  ratio ours / Info-ZIP unzip" "$(ratio "$(value unpack_ours_s median)" "$(value unpack_infozip_s median)")" \
+  row "  ratio ours / native unzip (target 1.0 at most)" "$(ratio "$(value unpack_ours_s median)" "$(value unpack_infozip_s median)")" \
       "ours / plain loop $(ratio "$(value unpack_ours_s median)" "$(value unpack_loop_s median)")"
   row "payload unpacking and placing, less prescribed waits" "$(value unpack_place_net_s median) s" \
-      "$(value unpack_place_net_s min) .. $(value unpack_place_net_s max) s; / plain loop $(ratio "$(value unpack_place_net_s median)" "$(value unpack_loop_s median)")"
+      "$(value unpack_place_net_s min) .. $(value unpack_place_net_s max) s; / plain loop $(ratio "$(value unpack_place_net_s median)" "$(value unpack_loop_s median)") (target 1.2 at most)"
+  row "  where an unpacking's time goes: directory" "$(value unpack_profile directory_s) s" \
+      "zlib inflate+CRC $(value unpack_profile zlib_inflate_s) s (CRC $(value unpack_profile zlib_crc_s) s); libdeflate inflate $(value unpack_profile libdeflate_inflate_s) s, CRC $(value unpack_profile libdeflate_crc_s) s"
+  row "  files made and closed: empty, written" "$(value unpack_profile files_empty_s) s" \
+      "$(value unpack_profile files_written_s) s (one thread, one pass)"
   row "channel round trip (200 commands)" "$(value channel_ms median) ms" \
       "99th percentile $(value channel_ms p99) ms, $(value channel_ms min) .. $(value channel_ms max) ms"
   row "watchdog recovery after an engine stop (20 trials)" "$(value recovery_s median) s" \
@@ -50,7 +54,7 @@ table() {
   row "watchdog 60 s, engine running: CPU, working set" "$(value watchdog_cost cpu_ms) ms" \
       "$(value watchdog_cost working_set_mib) MiB (one run)"
   row "unattended upgrade, 200 MB payload, less waits" "$(value upgrade_s median) s" \
-      "$(value upgrade_s min) .. $(value upgrade_s max) s (3 runs)"
+      "$(value upgrade_s min) .. $(value upgrade_s max) s (5 runs; target 3 s at most)"
 }
 
 # Both builds, one after the other (never side by side: one would measure the other).

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Everything a fresh Debian machine needs to build and test the project.
-# Idempotent: when the packages and the minizip sources are there it returns at once.
+# Idempotent: when the packages and the minizip and libdeflate sources are there it
+# returns at once.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -43,17 +44,27 @@ if ! locale -a 2>/dev/null | grep -qi '^zh_CN\.utf-\?8$'; then
   locale-gen >/dev/null
 fi
 
-# Minizip's unzip interface comes from Debian's own zlib source package. We fetch it
+# Minizip's unzip interface comes from Debian's own zlib source package, and the
+# whole-buffer inflater from Debian's libdeflate source package. We fetch them
 # through a private apt configuration whose only entry is a deb-src line derived from
 # the machine's main-suite entry, so the machine's apt sources are never edited.
 minizip_dir() { find "$deps/zlib" -maxdepth 4 -path '*contrib/minizip/unzip.c' -printf '%h\n' 2>/dev/null | head -n 1; }
-if [ -z "$(minizip_dir)" ]; then
-  apt_dir="$deps/apt"
-  rm -rf "$apt_dir" "$deps/zlib"
-  mkdir -p "$apt_dir/lists/partial" "$apt_dir/parts" "$apt_dir/archives/partial" "$deps/zlib"
+libdeflate_dir() { find "$deps/libdeflate" -maxdepth 3 -path '*/lib/deflate_decompress.c' -printf '%h\n' 2>/dev/null | head -n 1 | xargs -r dirname; }
+apt_dir="$deps/apt"
+apt_opts=(
+  -o "Dir::Etc::SourceList=$apt_dir/sources.list" -o "Dir::Etc::SourceParts=$apt_dir/parts"
+  -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache::Archives=$apt_dir/archives"
+  -o "Dir::Cache::pkgcache=" -o "Dir::Cache::srcpkgcache=" -o "APT::Sandbox::User=root"
+)
+private_apt_ready=0
+prepare_private_apt() {
+  [ "$private_apt_ready" = 1 ] && return
+  rm -rf "$apt_dir"
+  mkdir -p "$apt_dir/lists/partial" "$apt_dir/parts" "$apt_dir/archives/partial"
 
   # First main-suite entry: a URI that is no security archive and a suite without a
   # "-updates"/"-security" part, from either one-line lists or deb822 .sources files.
+  local entry
   entry=$(python3 - <<'PY'
 import glob, re
 def main_suite(uri, suites):
@@ -84,16 +95,25 @@ PY
   [ -n "$entry" ] || { echo "setup: no main-suite apt entry found" >&2; exit 1; }
   set -- $entry
   echo "deb-src $1 $2 main" > "$apt_dir/sources.list"
-  apt_opts=(
-    -o "Dir::Etc::SourceList=$apt_dir/sources.list" -o "Dir::Etc::SourceParts=$apt_dir/parts"
-    -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache::Archives=$apt_dir/archives"
-    -o "Dir::Cache::pkgcache=" -o "Dir::Cache::srcpkgcache=" -o "APT::Sandbox::User=root"
-  )
   apt-get "${apt_opts[@]}" update -qq
-  (cd "$deps/zlib" && apt-get "${apt_opts[@]}" source -qq zlib >/dev/null)
+  private_apt_ready=1
+}
+# fetch_source PACKAGE: Debian's source package, unpacked below $deps/PACKAGE.
+fetch_source() {
+  prepare_private_apt
+  rm -rf "${deps:?}/$1"
+  mkdir -p "$deps/$1"
+  (cd "$deps/$1" && apt-get "${apt_opts[@]}" source -qq "$1" >/dev/null)
+}
+if [ -z "$(minizip_dir)" ]; then
+  fetch_source zlib
   [ -n "$(minizip_dir)" ] || { echo "setup: zlib source has no contrib/minizip" >&2; exit 1; }
 fi
-echo "setup: ready (minizip at $(minizip_dir))"
+if [ -z "$(libdeflate_dir)" ]; then
+  fetch_source libdeflate
+  [ -n "$(libdeflate_dir)" ] || { echo "setup: libdeflate source has no lib/deflate_decompress.c" >&2; exit 1; }
+fi
+echo "setup: ready (minizip at $(minizip_dir), libdeflate at $(libdeflate_dir))"
 
 . "$root/tests/harness/wine-common.sh"
 if probe_wow64; then

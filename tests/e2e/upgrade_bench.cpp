@@ -1,6 +1,7 @@
 // Unattended upgrades with a 200 MB payload over a running product: the time from
 // the installer's start to its end, less the waits that the upgrade's steps
-// prescribe. Prints one line for the bench command; fails only when an upgrade does.
+// prescribe. Prints one line for the bench command; fails when an upgrade does or its
+// median is beyond the bound.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,7 +20,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
+// The target on a 2-core machine: at most this much beyond the prescribed waits.
+constexpr double kUpgradeBoundSeconds = 3.0;
 const char kFolder[] = "C:\\ormvexbench\\";
 constexpr auto kUpgradeLimit = 600s;
 // Prescribed waits of an unattended upgrade: around the unpacking 300 + 300, after
@@ -74,4 +77,5 @@ TEST(UpgradeBench, UnattendedUpgradeOf200MB) {
                 megabytes, kRuns, kPrescribedWaitsSeconds, seconds[kRuns / 2], seconds.front(), seconds.back());
     std::printf("BENCH upgrade_s median=%.2f min=%.2f max=%.2f\n", seconds[kRuns / 2], seconds.front(),
                 seconds.back());
+    EXPECT_LE(seconds[kRuns / 2], kUpgradeBoundSeconds);
 }

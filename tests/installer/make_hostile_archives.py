@@ -180,6 +180,20 @@ with zipfile.ZipFile(os.path.join(out, "member_too_many.zip"), "w", zipfile.ZIP_
     for i in range(65536):
         z.writestr(zipfile.ZipInfo("m%d" % i, date_time=(2024, 3, 1, 12, 0, 0)), b"")
 
+# Many members unpacked side by side, two of them damaged in the middle of the
+# archive: a small one (inflated whole in memory) and one beyond the in-memory limit
+# (streamed, so that much of it is written before the fault shows).
+parallel = [("data/part%02d.bin" % i, (b"part %02d of the payload\r\n" % i) * 20000) for i in range(24)]
+parallel.insert(12, ("data/huge_bad.bin", bytes(70 * 1024 * 1024)))
+parallel.insert(8, ("data/small_bad.bin", BAD * 8))
+path = os.path.join(out, "payload_parallel_fault.zip")
+write(path, product() + parallel)
+patch(path, "data/small_bad.bin", flip=True)
+patch(path, "data/huge_bad.bin", flip=True)
+
+# A file, then a member below a folder of the same name: the folder cannot be made.
+write(os.path.join(out, "member_file_then_folder.zip"), [("a", b"file"), ("a/b.txt", b"below"), ("good.txt", GOOD)])
+
 # The product whose engine never ends its set-up (the fourth program argument).
 if len(sys.argv) > 5:
     write(os.path.join(out, "payload_hanging_engine.zip"), product(open(sys.argv[5], "rb").read()))

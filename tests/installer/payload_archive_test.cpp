@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 
 #include "foundation/text.h"
 #include "installer/payload_archive.h"
+#include "installer/worker_pool.h"
 #include "support/test_support.h"
 
 namespace {
@@ -123,6 +128,32 @@ TEST(UnpackArchive, DamagedOrMissingArchiveFails) {
     EXPECT_FALSE(UnpackArchive(Fixture("damaged.zip"), dir.Path()).opened);
     EXPECT_FALSE(UnpackArchive(Fixture("missing.zip"), dir.Path()).opened);
     EXPECT_FALSE(UnpackArchive(Fixture("infozip_stored.zip"), dir / "no-such-folder").opened);
+}
+
+// Each worker runs once on a thread of its own, the caller being the first, and all
+// of them have ended when the call returns: the later workers take longer than the
+// caller's, so a call that did not wait for them would return before they count.
+TEST(RunOnWorkers, EachWorkerRunsOnceAndAllHaveEndedOnReturn) {
+    for (std::size_t workers : {std::size_t{1}, std::size_t{2}, kMaxWorkers}) {
+        SCOPED_TRACE(workers);
+        std::unique_ptr<std::atomic<int>[]> runs(new std::atomic<int>[workers]);
+        for (std::size_t i = 0; i < workers; ++i) runs[i] = 0;
+        std::mutex guard;
+        std::set<DWORD> threads;
+        const DWORD caller = ::GetCurrentThreadId();
+        DWORD firstWorkerThread = 0;
+        const std::size_t ran = RunOnWorkers(workers, [&](std::size_t worker) {
+            if (worker != 0) ::Sleep(200);
+            std::lock_guard<std::mutex> lock(guard);
+            threads.insert(::GetCurrentThreadId());
+            if (worker == 0) firstWorkerThread = ::GetCurrentThreadId();
+            ++runs[worker];
+        });
+        EXPECT_EQ(ran, workers);
+        for (std::size_t i = 0; i < workers; ++i) EXPECT_EQ(runs[i].load(), 1) << "worker " << i;
+        EXPECT_EQ(threads.size(), workers);
+        EXPECT_EQ(firstWorkerThread, caller);
+    }
 }
 
 }  // namespace

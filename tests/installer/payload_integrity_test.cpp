@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdio>
 #include <set>
 #include <string>
 #include <thread>
@@ -273,6 +274,80 @@ TEST(PayloadIntegrity, NewInstallationWithARefusedMemberIsNotFinished) {
         EXPECT_EQ(UnpackAndPlacePayload(request), PlacementResult::Incomplete) << c.payload;
         EXPECT_EQ(reason, Gbk(L"安装包文件无效：") + c.loggedName + Gbk(L"（") + Gbk(c.reason) + Gbk(L"）"));
     }
+}
+
+// What make_hostile_archives.py writes as "data/part<NN>.bin" of the parallel payload.
+std::string PartBytes(int index) {
+    char line[64];
+    std::snprintf(line, sizeof line, "part %02d of the payload\r\n", index);
+    return Repeat(line, 20000);
+}
+
+std::vector<std::string> PartNames() {
+    std::vector<std::string> names;
+    char name[32];
+    for (int i = 0; i < 24; ++i) {
+        std::snprintf(name, sizeof name, "part%02d.bin", i);
+        names.push_back(name);
+    }
+    return names;
+}
+
+// Many members written side by side, two of them damaged in the middle of the archive
+// (one held whole in memory, one streamed and cut off far into its 70 MiB): neither
+// leaves anything behind, in the staging folder or the installation folder, every
+// intact member is there whole, and the first damaged member in archive order is the
+// one named, whichever worker met its fault first.
+TEST(PayloadIntegrity, FaultyMembersOfAParallelUnpackLeaveNoPartialFile) {
+    SYSTEM_INFO system{};
+    ::GetSystemInfo(&system);
+    ScratchFolder dir;
+    const std::string staged = dir / "staged\\";
+    ::CreateDirectoryA(staged.c_str(), nullptr);
+    const UnpackResult unpacked = UnpackArchive(Hostile("payload_parallel_fault.zip"), staged);
+    ASSERT_TRUE(unpacked.opened);
+    if (system.dwNumberOfProcessors >= 2) {
+        EXPECT_GE(unpacked.workersUsed, 2u) << "the members were written side by side";
+    }
+    ASSERT_EQ(unpacked.rejected.size(), 2u);
+    EXPECT_EQ(unpacked.rejected[0].name, "data/small_bad.bin");
+    EXPECT_EQ(unpacked.rejected[1].name, "data/huge_bad.bin");
+    std::vector<std::string> names;
+    ListFolderNames("", names, staged + "data\\");
+    EXPECT_EQ(names, PartNames());
+
+    const std::string d = dir / "ormvex3\\";
+    ::CreateDirectoryA(d.c_str(), nullptr);
+    ::CreateDirectoryA((d + "log").c_str(), nullptr);
+    PayloadCarrier carrier(dir.Path(), Hostile("payload_parallel_fault.zip"));
+    ASSERT_NE(carrier.Module(), nullptr);
+    std::string reason;
+    PlacementRequest request = Request(d, carrier.Module(), &reason);
+    request.newInstallation = true;
+    EXPECT_EQ(UnpackAndPlacePayload(request), PlacementResult::Incomplete);
+    EXPECT_EQ(reason.rfind(Gbk(L"安装包文件无效：data/small_bad.bin（"), 0), 0u) << reason;
+    names.clear();
+    ListFolderNames("", names, d + "data\\");
+    EXPECT_EQ(names, PartNames()) << "nothing of a damaged member, and no other file";
+    for (int i = 0; i < 24; ++i) EXPECT_EQ(ReadFileText(d + "data\\" + PartNames()[i]), PartBytes(i)) << i;
+    EXPECT_FALSE(FileExists(d + "ormvex.exe.del"));
+    EXPECT_TRUE(FileExists(d + "ormvex.exe"));
+    std::vector<std::string> staging;
+    EXPECT_EQ(ListFolderNames("", staging, d + "temp\\"), 0u) << "the staging folder is removed";
+}
+
+// A member below a folder whose name an earlier member took for its file cannot be
+// written; the earlier file stays as it was, although the folders are made before
+// any file is.
+TEST(UnpackArchive, AFileKeepsItsNameFromALaterFolder) {
+    ScratchFolder dir;
+    const UnpackResult result = UnpackArchive(Hostile("member_file_then_folder.zip"), dir.Path());
+    ASSERT_TRUE(result.opened);
+    EXPECT_EQ(ReadFileText(dir / "a"), "file");
+    ASSERT_EQ(result.rejected.size(), 1u);
+    EXPECT_EQ(result.rejected[0].name, "a/b.txt");
+    EXPECT_EQ(result.rejected[0].reason, Gbk(L"无法写入"));
+    EXPECT_EQ(ReadFileText(dir / "good.txt"), kGood);
 }
 
 TEST(PlaceProgram, HeldTargetStaysAsItWas) {
