@@ -31,7 +31,7 @@ constexpr DWORD kBetweenServiceStartsMs = 100;
 constexpr DWORD kMsPerSecond = 1000;
 
 void ShellOpen(const std::string& program, const char* parameters, int show) {
-    ::ShellExecuteA(nullptr, "open", program.c_str(), parameters, nullptr, show);
+    installShellExecute(nullptr, "open", program.c_str(), parameters, nullptr, show);
 }
 
 // What a failed step leaves: a line in the update log and the run's reason.
@@ -123,6 +123,8 @@ void RegisterServices(const std::string& d, CServiceCtrl& services) {
 }
 
 }  // namespace
+
+InstallShellExecuteFunction installShellExecute = &::ShellExecuteA;
 
 std::string InstallResultLine(bool upgrade) { return upgrade ? ToGbk(L"升级完成！") : ToGbk(L"安装完成！"); }
 
