@@ -67,6 +67,7 @@ bool EndsWith(const std::string& text, const std::string& ending) {
 }  // namespace
 
 CServiceCtrl::ChangeConfig2Function CServiceCtrl::changeServiceConfig2 = &::ChangeServiceConfig2A;
+CServiceCtrl::ShellExecuteFunction CServiceCtrl::shellExecute = &::ShellExecuteA;
 
 int CServiceCtrl::SetStartType(const std::string& name, DWORD startType) {
     if (name.empty()) return 0;
@@ -90,7 +91,7 @@ int CServiceCtrl::StartOrStop(const std::string& name, bool start, const std::st
                               bool runInstallerFirst, StopWait wait) {
     // Let the service program register itself.
     if (runInstallerFirst && FileExistsReal(installerPath)) {
-        ::ShellExecuteA(nullptr, "open", installerPath.c_str(), "/i", "", SW_HIDE);
+        shellExecute(nullptr, "open", installerPath.c_str(), "/i", "", SW_HIDE);
         ::Sleep(kInstallerSettleMs);
         // On a busy machine the program may not have registered its service yet.
         const auto deadline = std::chrono::steady_clock::now() + kInstallerRegisterLimit;

@@ -32,6 +32,11 @@ public:
     // stores nothing; a test replaces the call to see what would reach Windows.
     using ChangeConfig2Function = BOOL(WINAPI*)(SC_HANDLE, DWORD, LPVOID);
     static ChangeConfig2Function changeServiceConfig2;
+    // The shell's call that runs a service program with "/i". Wine shows no window for
+    // a console program whatever it is asked, so a test replaces the call to see the
+    // show command (and the rest) that would reach Windows.
+    using ShellExecuteFunction = HINSTANCE(WINAPI*)(HWND, LPCSTR, LPCSTR, LPCSTR, LPCSTR, INT);
+    static ShellExecuteFunction shellExecute;
 
     virtual ~CServiceCtrl() = default;
 

@@ -1,6 +1,8 @@
 // The one HTTP GET of the installer: asking the address service for this machine's
 // public IPv4 address, to build the management address reachable from elsewhere.
 #pragma once
+#include <objbase.h>
+
 #include <string>
 
 struct HttpAddress {
@@ -15,6 +17,10 @@ HttpAddress ParseHttpAddress(const std::wstring& address);
 
 // True when the network list service reports a connection to the internet.
 bool IsInternetConnected();
+// Creates the network list manager that IsInternetConnected asks. Wine's always
+// answers "connected", so a test hands in one of its own to answer otherwise.
+using NetworkListCreateFunction = HRESULT(WINAPI*)(REFCLSID, LPUNKNOWN, DWORD, REFIID, LPVOID*);
+extern NetworkListCreateFunction networkListCreateInstance;
 
 // True when the request was sent, its headers read and a non-empty body of at most
 // 64 KiB received (the status code is not looked at: an error page counts as an

@@ -33,7 +33,7 @@ std::wstring RuleNameWide() { return std::wstring(kProductNameWide) + L"面板�
 // The current profile lists the panel port over TCP among its open ports, enabled.
 bool PortIsOpen() {
     ComPtr<INetFwMgr> manager;
-    if (FAILED(::CoCreateInstance(__uuidof(NetFwMgr), nullptr, CLSCTX_INPROC_SERVER, __uuidof(INetFwMgr),
+    if (FAILED(firewallCreateInstance(__uuidof(NetFwMgr), nullptr, CLSCTX_INPROC_SERVER, __uuidof(INetFwMgr),
                                   manager.PutVoid())))
         return false;
     ComPtr<INetFwPolicy> policy;
@@ -50,7 +50,7 @@ bool PortIsOpen() {
 
 bool AddRule() {
     ComPtr<INetFwPolicy2> policy;
-    HRESULT hr = ::CoCreateInstance(__uuidof(NetFwPolicy2), nullptr, CLSCTX_INPROC_SERVER, __uuidof(INetFwPolicy2),
+    HRESULT hr = firewallCreateInstance(__uuidof(NetFwPolicy2), nullptr, CLSCTX_INPROC_SERVER, __uuidof(INetFwPolicy2),
                                     policy.PutVoid());
     if (FAILED(hr)) {
         std::printf("CoCreateInstance for INetFwPolicy2 failed: 0x%08lx\n", static_cast<unsigned long>(hr));
@@ -59,19 +59,22 @@ bool AddRule() {
     ComPtr<INetFwRules> rules;
     ComPtr<INetFwRule> rule;
     if (FAILED(policy->get_Rules(rules.Put())) ||
-        FAILED(::CoCreateInstance(__uuidof(NetFwRule), nullptr, CLSCTX_INPROC_SERVER, __uuidof(INetFwRule),
+        FAILED(firewallCreateInstance(__uuidof(NetFwRule), nullptr, CLSCTX_INPROC_SERVER, __uuidof(INetFwRule),
                                   rule.PutVoid())))
         return false;
+    // Direction, action and addresses keep their defaults: inbound, allow, any. A rule
+    // that refused one of its values would not be the panel's and is not added.
     Bstr name(RuleNameWide()), port(GbkToWide(kPanelPort));
-    rule->put_Name(name.get());
-    rule->put_Protocol(NET_FW_IP_PROTOCOL_TCP);
-    rule->put_LocalPorts(port.get());
-    rule->put_Profiles(kAllProfiles);
-    rule->put_Enabled(VARIANT_TRUE);
-    return SUCCEEDED(rules->Add(rule.Get()));
+    const bool described = name.get() && port.get() && SUCCEEDED(rule->put_Name(name.get())) &&
+                           SUCCEEDED(rule->put_Protocol(NET_FW_IP_PROTOCOL_TCP)) &&
+                           SUCCEEDED(rule->put_LocalPorts(port.get())) && SUCCEEDED(rule->put_Profiles(kAllProfiles)) &&
+                           SUCCEEDED(rule->put_Enabled(VARIANT_TRUE));
+    return described && SUCCEEDED(rules->Add(rule.Get()));
 }
 
 }  // namespace
+
+FirewallCreateFunction firewallCreateInstance = &::CoCreateInstance;
 
 std::string FirewallFallbackCommand() {
     return Unscrambled(scrambled::kFirewallAddRulePrefix) + "\"" + ProductName() + ToGbk(L"面板端口") +

@@ -28,21 +28,34 @@ constexpr PermissionWord kPermissionWords[] = {
     {{"all", nullptr}, GENERIC_ALL},
 };
 
-// The account enumeration of netapi32, from the system folder's copy.
+// The account enumeration of netapi32, from the system folder's copy, loaded once.
 struct NetApiCalls {
     CSystemLibrary library{L"netapi32.dll"};
     decltype(::NetUserEnum)* userEnum = library.Find<decltype(::NetUserEnum)>("NetUserEnum");
     decltype(::NetLocalGroupEnum)* groupEnum = library.Find<decltype(::NetLocalGroupEnum)>("NetLocalGroupEnum");
     decltype(::NetApiBufferFree)* bufferFree = library.Find<decltype(::NetApiBufferFree)>("NetApiBufferFree");
-
-    bool Complete() const { return userEnum && groupEnum && bufferFree; }
 };
 
-// Calls a NetXxxEnum function (level 0) page by page and collects the names it lists.
+const NetApiCalls& NetApi() {
+    static const NetApiCalls calls;
+    return calls;
+}
+
+NET_API_STATUS WINAPI SystemLocalGroupEnum(LPCWSTR server, DWORD level, LPBYTE* buffer, DWORD preferredLength,
+                                           LPDWORD read, LPDWORD total, PDWORD_PTR resume) {
+    if (!NetApi().groupEnum) return ERROR_PROC_NOT_FOUND;
+    return NetApi().groupEnum(server, level, buffer, preferredLength, read, total, resume);
+}
+
+NET_API_STATUS WINAPI SystemBufferFree(LPVOID buffer) {
+    return NetApi().bufferFree ? NetApi().bufferFree(buffer) : ERROR_PROC_NOT_FOUND;
+}
+
+// Calls a NetXxxEnum function (level 0) page by page and collects the names it lists;
+// every buffer it hands out goes back through freeBuffer.
 template <typename Info, typename Enumerate>
-std::vector<std::string> EnumerateNames(const NetApiCalls& net, Enumerate enumerate, LPWSTR Info::*name) {
+std::vector<std::string> EnumerateNames(Enumerate enumerate, NetBufferFreeFunction freeBuffer, LPWSTR Info::*name) {
     std::vector<std::string> names;
-    if (!net.Complete()) return names;
     CStringUtil util;
     DWORD_PTR resume = 0;
     NET_API_STATUS status;
@@ -54,15 +67,15 @@ std::vector<std::string> EnumerateNames(const NetApiCalls& net, Enumerate enumer
             const Info* entries = reinterpret_cast<const Info*>(buffer);
             for (DWORD i = 0; i < read; ++i) names.push_back(util.WideToMulti(entries[i].*name));
         }
-        if (buffer) net.bufferFree(buffer);
+        if (buffer) freeBuffer(buffer);
     } while (status == ERROR_MORE_DATA);
     return names;
 }
 
 std::vector<std::string> LocalUserNames() {
-    const NetApiCalls net;
+    const NetApiCalls& net = NetApi();
+    if (!net.userEnum || !net.bufferFree) return std::vector<std::string>();
     return EnumerateNames<USER_INFO_0>(
-        net,
         [&net](LPBYTE* buffer, DWORD* read, DWORD* total, DWORD_PTR* resume) {
             DWORD handle = static_cast<DWORD>(*resume);
             const NET_API_STATUS status =
@@ -70,17 +83,15 @@ std::vector<std::string> LocalUserNames() {
             *resume = handle;
             return status;
         },
-        &USER_INFO_0::usri0_name);
+        net.bufferFree, &USER_INFO_0::usri0_name);
 }
 
 std::vector<std::string> LocalGroupNames() {
-    const NetApiCalls net;
     std::vector<std::string> names = EnumerateNames<LOCALGROUP_INFO_0>(
-        net,
-        [&net](LPBYTE* buffer, DWORD* read, DWORD* total, DWORD_PTR* resume) {
-            return net.groupEnum(nullptr, 0, buffer, MAX_PREFERRED_LENGTH, read, total, resume);
+        [](LPBYTE* buffer, DWORD* read, DWORD* total, DWORD_PTR* resume) {
+            return netLocalGroupEnum(nullptr, 0, buffer, MAX_PREFERRED_LENGTH, read, total, resume);
         },
-        &LOCALGROUP_INFO_0::lgrpi0_name);
+        netLocalGroupBufferFree, &LOCALGROUP_INFO_0::lgrpi0_name);
     names.push_back("SYSTEM");
     names.push_back("Everyone");
     return names;
@@ -159,6 +170,8 @@ std::string SetPathPermission(const std::string& name, PermissionContext& contex
 }
 
 SetNamedSecurityFunction setNamedSecurityInfo = &::SetNamedSecurityInfoA;
+LocalGroupEnumFunction netLocalGroupEnum = &SystemLocalGroupEnum;
+NetBufferFreeFunction netLocalGroupBufferFree = &SystemBufferFree;
 
 std::string AdministratorsGroupName() {
     SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;

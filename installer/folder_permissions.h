@@ -2,6 +2,7 @@
 #pragma once
 #include <windows.h>
 #include <accctrl.h>
+#include <lmcons.h>
 
 #include <string>
 #include <vector>
@@ -33,6 +34,15 @@ std::string SetPathPermission(const std::string& name, PermissionContext& contex
 // old list, so a test replaces the call to see every argument that would reach Windows.
 using SetNamedSecurityFunction = DWORD(WINAPI*)(LPSTR, SE_OBJECT_TYPE, SECURITY_INFORMATION, PSID, PSID, PACL, PACL);
 extern SetNamedSecurityFunction setNamedSecurityInfo;
+
+// The system's listing of local groups (level 0) and the free of the buffers it hands
+// out, by default those of the system folder's netapi32. Wine lists no groups, so a
+// test replaces both together, to hand in groups of its own and to free its own
+// buffers, and sees which names the permission calls then accept.
+using LocalGroupEnumFunction = NET_API_STATUS(WINAPI*)(LPCWSTR, DWORD, LPBYTE*, DWORD, LPDWORD, LPDWORD, PDWORD_PTR);
+using NetBufferFreeFunction = NET_API_STATUS(WINAPI*)(LPVOID);
+extern LocalGroupEnumFunction netLocalGroupEnum;
+extern NetBufferFreeFunction netLocalGroupBufferFree;
 
 // The local administrators group under the name this system gives it (localised
 // systems have their own); "Administrators" when the lookup fails.

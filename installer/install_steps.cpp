@@ -37,7 +37,7 @@ constexpr char kUpdateNotice[] = "<cmd>setinfo</cmd><update>1</update>";
 constexpr DWORD kPublicAddressLimitMs = 20000;
 
 void ShellOpen(const std::string& program, const char* parameters, int show) {
-    ::ShellExecuteA(nullptr, "open", program.c_str(), parameters, nullptr, show);
+    installShellExecute(nullptr, "open", program.c_str(), parameters, nullptr, show);
 }
 
 // What a failed step leaves: a line in the update log and the run's reason.
@@ -163,6 +163,8 @@ void LogAddresses(const InstallAddresses& addresses, const std::string& updateLo
 }
 
 }  // namespace
+
+InstallShellExecuteFunction installShellExecute = &::ShellExecuteA;
 
 void AnnounceUpgrade(const std::string& installFolder) {
     if (!IsEngineReachable()) return;

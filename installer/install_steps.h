@@ -54,3 +54,10 @@ void AnnounceUpgrade(const std::string& installFolder);
 std::string InstallResultLine(bool upgrade);
 // Why a run did nothing: another installer run holds the machine's lock.
 std::string SecondRunRefusal();
+
+// The shell's call that starts the programs of the installation: the engine and the
+// watchdog with "/i", hidden, and the panel with "autorun", shown without activation.
+// Wine shows no window for a console program whatever it is asked, so a test replaces
+// the call to see the show command (and the rest) that would reach Windows.
+using InstallShellExecuteFunction = HINSTANCE(WINAPI*)(HWND, LPCSTR, LPCSTR, LPCSTR, LPCSTR, INT);
+extern InstallShellExecuteFunction installShellExecute;

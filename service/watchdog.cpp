@@ -24,6 +24,8 @@ void RemoveLeftover() {
 
 }  // namespace
 
+CThread::ShellExecuteFunction CThread::shellExecute = &::ShellExecuteA;
+
 CThread::CThread() : StopEvent(::CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
 
 CThread::~CThread() { StopWorker(); }
@@ -111,7 +113,7 @@ void CThread::CheckEngineService() {
     // The engine registers itself again when its service was deleted.
     const std::string engine = ModuleFolder() + kEngineProgramFile;
     if (FileExistsReal(engine) &&
-        !UnlessStopping([&] { ::ShellExecuteA(nullptr, "open", engine.c_str(), kRegisterSwitch, nullptr, SW_HIDE); }))
+        !UnlessStopping([&] { shellExecute(nullptr, "open", engine.c_str(), kRegisterSwitch, nullptr, SW_HIDE); }))
         return;
     if (!control.IsServiceRunning(kEngineServiceName)) {
         if (!Pause(kRegisterSettleMs)) return;

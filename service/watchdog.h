@@ -30,6 +30,12 @@ public:
     static constexpr DWORD kStuckFirstRetryMs = 30 * 1000;
     static constexpr DWORD kStuckRetryLimitMs = 5 * 60 * 1000;
 
+    // The shell's call that runs the engine with "/i", hidden. Wine shows no window for
+    // a console program whatever it is asked, so a test replaces the call to see the
+    // show command (and the rest) that would reach Windows.
+    using ShellExecuteFunction = HINSTANCE(WINAPI*)(HWND, LPCSTR, LPCSTR, LPCSTR, LPCSTR, INT);
+    static ShellExecuteFunction shellExecute;
+
     CThread();
     // Stops the worker the way StopWorker does; the thread is never terminated, which
     // could leave a loader or heap lock held by it and hang the process exit.

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "installer/address_lookup.h"
+#include "installer/recording_com.h"
 
 namespace {
 
@@ -44,8 +45,26 @@ public:
     }
     ~LoopbackServer() {
         ::closesocket(listener_);
-        thread_.join();
+        if (thread_.joinable()) thread_.join();
         ::WSACleanup();
+    }
+    // Ends the wait for a request when nobody else made one; what was sent first is
+    // what the server keeps.
+    void Knock() const {
+        SOCKET probe = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(port_);
+        if (::connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+            ::send(probe, kKnock, sizeof kKnock - 1, 0);
+        ::closesocket(probe);
+    }
+    static constexpr char kKnock[] = "knock";
+    // The first request, once the server has answered it.
+    std::string Served() {
+        if (thread_.joinable()) thread_.join();
+        return request;
     }
     std::wstring Address(const std::wstring& path) const {
         return L"http://127.0.0.1:" + std::to_wstring(port_) + path;
@@ -119,6 +138,71 @@ TEST(LookupPublicAddress, ReplacesLocalhostWithTheAnsweredAddress) {
 TEST(LookupPublicAddress, NothingAnswersGivesNoAddress) {
     // The build's address service is on loopback and nothing serves it in this test.
     EXPECT_EQ(LookupPublicAddress("http://localhost:6689/x"), "");
+}
+
+// Wine's network list manager always answers "connected"; the test's own answers
+// through the creation seam. Only the value true (all bits set) counts as connected.
+TEST(IsInternetConnectedAtTheCreationSeam, OnlyATrueAnswerIsAConnection) {
+    using namespace recording_com;
+    struct Case {
+        const char* name;
+        HRESULT createResult, answerResult;
+        VARIANT_BOOL answer;
+        bool connected;
+    } cases[] = {
+        {"true", S_OK, S_OK, VARIANT_TRUE, true},
+        {"false", S_OK, S_OK, VARIANT_FALSE, false},
+        {"1, not all bits", S_OK, S_OK, VARIANT_BOOL(1), false},
+        {"failed answer", S_OK, E_FAIL, VARIANT_TRUE, false},
+        {"no manager", REGDB_E_CLASSNOTREG, S_OK, VARIANT_TRUE, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NetworkListState state;
+        state.createResult = c.createResult;
+        state.answerResult = c.answerResult;
+        state.connected = c.answer;
+        g_networkList = &state;
+        networkListCreateInstance = &CreateNetworkListObject;
+        const bool connected = IsInternetConnected();
+        networkListCreateInstance = &::CoCreateInstance;
+        g_networkList = nullptr;
+        EXPECT_EQ(connected, c.connected);
+        ASSERT_EQ(state.creations.size(), 1u);
+        EXPECT_TRUE(IsEqualCLSID(state.creations[0].clsid, CLSID_NetworkListManager));
+        EXPECT_TRUE(IsEqualIID(state.creations[0].iid, IID_INetworkListManager));
+        EXPECT_EQ(state.creations[0].context, static_cast<DWORD>(CLSCTX_ALL));
+        EXPECT_FALSE(state.creations[0].aggregated);
+        EXPECT_EQ(state.questions, SUCCEEDED(c.createResult) ? 1 : 0);
+        EXPECT_EQ(g_liveObjects, 0) << "the manager released";
+    }
+}
+
+// Without a connection the address service is not asked at all.
+TEST(LookupPublicAddressAtTheCreationSeam, NoConnectionMeansNoRequest) {
+    using namespace recording_com;
+    for (const VARIANT_BOOL answer : {VARIANT_FALSE, VARIANT_TRUE}) {
+        const bool connected = answer == VARIANT_TRUE;
+        SCOPED_TRACE(connected ? "connected" : "not connected");
+        NetworkListState state;
+        state.connected = answer;
+        g_networkList = &state;
+        networkListCreateInstance = &CreateNetworkListObject;
+        LoopbackServer server("<ip>203.0.113.7</ip>");
+        const std::string found = LookupPublicAddressAt(server.Address(L"/ip"), "http://localhost:6689/abcd1234");
+        networkListCreateInstance = &::CoCreateInstance;
+        g_networkList = nullptr;
+        server.Knock();
+        const std::string request = server.Served();
+        EXPECT_EQ(state.questions, 1);
+        if (connected) {
+            EXPECT_EQ(found, "http://203.0.113.7:6689/abcd1234");
+            EXPECT_EQ(request.rfind("GET /ip HTTP/1.1\r\n", 0), 0u) << request;
+        } else {
+            EXPECT_EQ(found, "");
+            EXPECT_EQ(request, LoopbackServer::kKnock) << "the first to reach the server";
+        }
+    }
 }
 
 }  // namespace

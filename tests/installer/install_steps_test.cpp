@@ -5,6 +5,7 @@
 #include <aclapi.h>
 #include <lm.h>
 #include <sddl.h>
+#include <shellapi.h>
 
 #include <chrono>
 #include <string>
@@ -24,6 +25,7 @@
 #include "installer/install_pending.h"
 #include "installer/install_run_lock.h"
 #include "installer/install_steps.h"
+#include "installer/recording_com.h"
 #include "installer/uninstall_entry.h"
 #include "support/payload_resource.h"
 #include "support/registry_values.h"
@@ -212,6 +214,75 @@ TEST_F(InstallSteps, WithoutDesktopLinksTheEngineIsAskedForItsAddress) {
     EXPECT_EQ(addresses_.local.size(), 30u) << "the engine reports its entry path";
 }
 
+// One call of the shell's run, as it would reach Windows.
+struct ShellRun {
+    bool noWindow;
+    std::string verb, file, parameters;
+    bool directoryNull;
+    INT show;
+};
+std::vector<ShellRun> g_shellRuns;
+
+// Records the call and still makes it: Wine starts the program but shows no window for
+// a console program, whatever show command it was handed.
+HINSTANCE WINAPI RecordShellRun(HWND window, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory, INT show) {
+    g_shellRuns.push_back({window == nullptr, verb ? verb : "", file ? file : "", parameters ? parameters : "",
+                           directory == nullptr, show});
+    return ::ShellExecuteA(window, verb, file, parameters, directory, show);
+}
+
+// The programs the run starts through the shell: the engine and the watchdog with
+// "/i", hidden, and (interactive only) the panel with "autorun", shown without
+// activation; all with the verb "open" and no working folder. Only the interactive
+// run goes to the firewall (here one of the test's own that reports the port open).
+TEST_F(InstallSteps, ProgramsReachTheShellHiddenAndThePanelWithoutActivation) {
+    const std::string d = "C:\\ormvexshell\\";
+    recording_com::FirewallState firewall;
+    firewall.openPorts[{6689, NET_FW_IP_PROTOCOL_TCP}] = VARIANT_TRUE;
+    recording_com::g_firewall = &firewall;
+    firewallCreateInstance = &recording_com::CreateFirewallObject;
+    installShellExecute = &RecordShellRun;
+    const bool installed = Install("C:\\ormvexshell", false, true, false);
+    const std::vector<ShellRun> interactiveRuns = g_shellRuns;
+    const size_t interactiveFirewallObjects = firewall.creations.size();
+    g_shellRuns.clear();
+    firewall.creations.clear();
+    const bool upgraded = Install("C:\\ormvexshell", true, true, true);
+    installShellExecute = &::ShellExecuteA;
+    firewallCreateInstance = &::CoCreateInstance;
+    recording_com::g_firewall = nullptr;
+    ASSERT_TRUE(installed) << shownErrors_;
+    ASSERT_TRUE(upgraded) << failureReason_;
+
+    struct Expected {
+        std::string file;
+        const char* parameters;
+        INT show;
+    };
+    const std::vector<Expected> interactive = {
+        {d + "ormvex.exe", "/i", SW_HIDE}, {d + "ormvexd.exe", "/i", SW_HIDE}, {d + "OrmVexPanel.exe", "autorun", 8}};
+    const std::vector<Expected> unattended(interactive.begin(), interactive.begin() + 2);
+    for (const auto& [runs, expected] : {std::make_pair(interactiveRuns, interactive),
+                                         std::make_pair(g_shellRuns, unattended)}) {
+        ASSERT_EQ(runs.size(), expected.size());
+        for (size_t i = 0; i < runs.size(); ++i) {
+            SCOPED_TRACE(expected[i].file + " " + expected[i].parameters);
+            EXPECT_TRUE(runs[i].noWindow);
+            EXPECT_EQ(runs[i].verb, "open");
+            EXPECT_EQ(runs[i].file, expected[i].file);
+            EXPECT_EQ(runs[i].parameters, expected[i].parameters);
+            EXPECT_TRUE(runs[i].directoryNull);
+            EXPECT_EQ(runs[i].show, expected[i].show);
+        }
+    }
+    EXPECT_EQ(interactiveFirewallObjects, 1u) << "the manager, which reports the port open";
+    EXPECT_TRUE(firewall.creations.empty()) << "no firewall in an unattended run";
+    EXPECT_EQ(recording_com::g_liveObjects, 0);
+    // The calls went on to the shell: both services are registered from the folder.
+    std::string account;
+    EXPECT_EQ(CServiceCtrl().GetServiceImagePath("ormvexd", account), LowerCopy(d + "ormvexd.exe"));
+}
+
 TEST_F(InstallSteps, UnattendedUpgradeKeepsTheConfigurationAndLogsItsEnd) {
     const std::string d = "C:\\ormvex1357\\";
     ASSERT_TRUE(Install("C:\\ormvex1357", false, false, false));
@@ -314,6 +385,47 @@ TEST_F(InstallFolderPermissions, CreatedFolderIsForAdministratorsAndSystem_SeenA
         EXPECT_EQ(g_seenWrites.front().sddl, "D:(A;OICI;GA;;;BA)");
     }
     EXPECT_NE(g_seenWrites.back().sddl.find("(A;OICI;GA;;;SY)"), std::string::npos) << g_seenWrites.back().sddl;
+}
+
+// A system that lists its local groups: at the listing's seam the administrators group
+// is listed, and the made folder's list is then first the administrators' alone.
+LPBYTE g_listedAdministrators = nullptr;
+
+NET_API_STATUS WINAPI ListAdministrators(LPCWSTR, DWORD, LPBYTE* buffer, DWORD, LPDWORD read, LPDWORD total,
+                                         PDWORD_PTR) {
+    static LOCALGROUP_INFO_0 entry{const_cast<LPWSTR>(L"Administrators")};
+    *buffer = g_listedAdministrators = reinterpret_cast<LPBYTE>(&entry);
+    *read = *total = 1;
+    return NERR_Success;
+}
+
+NET_API_STATUS WINAPI FreeListedAdministrators(LPVOID buffer) {
+    if (buffer == g_listedAdministrators) {
+        g_listedAdministrators = nullptr;
+        return NERR_Success;
+    }
+    return ::NetApiBufferFree(buffer);
+}
+
+TEST_F(InstallFolderPermissions, CreatedFolderOnASystemListingItsGroupsIsFirstTheAdministratorsAlone) {
+    const std::string d = "C:\\ormvexlisted\\";
+    const LocalGroupEnumFunction systemEnum = netLocalGroupEnum;
+    const NetBufferFreeFunction systemFree = netLocalGroupBufferFree;
+    netLocalGroupEnum = &ListAdministrators;
+    netLocalGroupBufferFree = &FreeListedAdministrators;
+    const bool installed = Install(d, false, false, true);
+    netLocalGroupEnum = systemEnum;
+    netLocalGroupBufferFree = systemFree;
+    ASSERT_TRUE(installed) << shownErrors_;
+    EXPECT_EQ(g_listedAdministrators, nullptr) << "the listing's buffer was freed";
+    ASSERT_EQ(g_seenWrites.size(), 2u);
+    EXPECT_EQ(g_seenWrites[0].sddl, "D:(A;OICI;GA;;;BA)");
+    EXPECT_NE(g_seenWrites[1].sddl.find("(A;OICI;GA;;;SY)"), std::string::npos) << g_seenWrites[1].sddl;
+    for (const SeenWrite& write : g_seenWrites) {
+        EXPECT_EQ(write.path, d);
+        EXPECT_EQ(write.what, static_cast<SECURITY_INFORMATION>(DACL_SECURITY_INFORMATION |
+                                                                PROTECTED_DACL_SECURITY_INFORMATION));
+    }
 }
 
 TEST(FirewallRule, FallbackCommandNamesThePanelRule) {

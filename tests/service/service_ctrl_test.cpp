@@ -1,6 +1,11 @@
 // CServiceCtrl against Wine's control manager, with ormvexd as the service to start,
 // stop and remove, and services registered by hand for the image-path cases.
 #include <gtest/gtest.h>
+#include <windows.h>
+#include <shellapi.h>
+
+#include <string>
+#include <vector>
 
 #include "foundation/product.h"
 #include "foundation/service_ctrl.h"
@@ -202,4 +207,70 @@ TEST(ServiceCtrl, RestartOnFailureHandsThreeImmediateRestartsToTheManager) {
     }
     // The real call still answers for the real service.
     EXPECT_EQ(control.SetRestartOnFailure("ormvexd"), 1);
+}
+
+namespace {
+
+// One call of the shell's run, as it would reach Windows.
+struct ShellRun {
+    bool noWindow;
+    std::string verb, file, parameters;
+    bool directoryNull;
+    std::string directory;
+    INT show;
+};
+std::vector<ShellRun> seenShellRuns;
+
+std::string Text(LPCSTR text) { return text ? text : ""; }
+
+// Records the call and still makes it: Wine starts the program but shows no window for
+// a console program, whatever show command it was handed.
+HINSTANCE WINAPI RecordShellRun(HWND window, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory, INT show) {
+    seenShellRuns.push_back(
+        {window == nullptr, Text(verb), Text(file), Text(parameters), directory == nullptr, Text(directory), show});
+    return ::ShellExecuteA(window, verb, file, parameters, directory, show);
+}
+
+}  // namespace
+
+// The start form's "/i" run of the service program: verb "open", the program itself,
+// "/i", an empty working folder, the window hidden; nothing for a folder, a missing
+// file or a start without it.
+TEST(ServiceCtrl, RegisterRunReachesTheShellHidden) {
+    const std::string program = InstallProgram("ormvexd.exe");
+    struct Case {
+        const char* name;
+        std::string installerPath;
+        bool runFirst;
+        bool runs;
+    } cases[] = {
+        {"a folder", std::string(kInstallFolder), true, false},
+        {"a missing file", std::string(kInstallFolder) + "missing.exe", true, false},
+        {"not asked for", program, false, false},
+        {"the program", program, true, true},
+    };
+    CServiceCtrl control;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        seenShellRuns.clear();
+        CServiceCtrl::shellExecute = &RecordShellRun;
+        control.StartOrStop(kWatchdogServiceName, true, c.installerPath, c.runFirst);
+        CServiceCtrl::shellExecute = &::ShellExecuteA;
+        if (!c.runs) {
+            EXPECT_TRUE(seenShellRuns.empty());
+            continue;
+        }
+        ASSERT_EQ(seenShellRuns.size(), 1u);
+        const ShellRun& run = seenShellRuns[0];
+        EXPECT_TRUE(run.noWindow);
+        EXPECT_EQ(run.verb, "open");
+        EXPECT_EQ(run.file, program);
+        EXPECT_EQ(run.parameters, "/i");
+        EXPECT_FALSE(run.directoryNull);
+        EXPECT_EQ(run.directory, "");
+        EXPECT_EQ(run.show, SW_HIDE);
+    }
+    // The call went on to the shell: the program registered its service, which started.
+    EXPECT_TRUE(WaitForServiceState(kWatchdogServiceName, SERVICE_RUNNING));
+    EXPECT_EQ(control.Stop(kWatchdogServiceName), CServiceCtrl::kStopped);
 }

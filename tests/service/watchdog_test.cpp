@@ -1,12 +1,19 @@
 // The watchdog inside ormvexd.exe, installed beside the engine stand-in ormvex.exe in
 // an installation-like folder, both registered as services.
 #include <gtest/gtest.h>
+#include <windows.h>
+#include <shellapi.h>
 
+#include <string>
+#include <vector>
+
+#include "foundation/files.h"
 #include "foundation/product.h"
 #include "foundation/service_ctrl.h"
 #include "foundation/text.h"
 #include "foundation/unique_handle.h"
 #include "service/service_test_support.h"
+#include "service/watchdog.h"
 #include "support/test_support.h"
 
 using namespace service_testing;
@@ -146,4 +153,61 @@ TEST_F(Watchdog, RecoveryLineArrivesAfterTheLogFolderWasRemovedWhileTheServiceRu
     StopEngine();
     ASSERT_TRUE(WaitFor([] { return LogLines() >= 1; }, kOneCycle));
     ExpectOneRecoveryLine(LogText());
+}
+
+namespace {
+
+// One call of the shell's run, as it would reach Windows.
+struct ShellRun {
+    bool noWindow;
+    std::string verb, file, parameters;
+    bool directoryNull;
+    INT show;
+};
+std::vector<ShellRun> seenShellRuns;
+
+// Records the call and still makes it: Wine starts the program but shows no window for
+// a console program, whatever show command it was handed.
+HINSTANCE WINAPI RecordShellRun(HWND window, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory, INT show) {
+    seenShellRuns.push_back({window == nullptr, verb ? verb : "", file ? file : "", parameters ? parameters : "",
+                             directory == nullptr, show});
+    return ::ShellExecuteA(window, verb, file, parameters, directory, show);
+}
+
+}  // namespace
+
+// One look of the watchdog, in this process, with the engine's service missing: the
+// engine program beside this test program (the stand-in) is run with "/i", hidden, no
+// working folder; a watchdog that is stopping runs nothing.
+TEST(WatchdogLook, EngineRegisterRunReachesTheShellHidden) {
+    const std::string engine = ModuleFolder() + "ormvex.exe";
+    ASSERT_TRUE(FileExists(engine));
+    ASSERT_EQ(ServiceState(kEngineServiceName), 0u) << "the engine's service is not there yet";
+    for (const bool stopping : {true, false}) {
+        SCOPED_TRACE(stopping ? "stopping" : "working");
+        CThread watchdog;
+        if (stopping) {
+            ASSERT_TRUE(watchdog.StopWorker());
+        }
+        seenShellRuns.clear();
+        CThread::shellExecute = &RecordShellRun;
+        watchdog.CheckEngineService();
+        CThread::shellExecute = &::ShellExecuteA;
+        if (stopping) {
+            EXPECT_TRUE(seenShellRuns.empty());
+            continue;
+        }
+        ASSERT_EQ(seenShellRuns.size(), 1u);
+        const ShellRun& run = seenShellRuns[0];
+        EXPECT_TRUE(run.noWindow);
+        EXPECT_EQ(run.verb, "open");
+        EXPECT_EQ(run.file, engine);
+        EXPECT_EQ(run.parameters, "/i");
+        EXPECT_TRUE(run.directoryNull);
+        EXPECT_EQ(run.show, SW_HIDE);
+    }
+    // The call went on to the shell: the engine registered itself from this folder.
+    ASSERT_TRUE(WaitFor([] { return ServiceState(kEngineServiceName) != 0; }, std::chrono::milliseconds(20000)));
+    std::string account;
+    EXPECT_EQ(CServiceCtrl().GetServiceImagePath(kEngineServiceName, account), LowerCopy(engine));
 }
