@@ -29,6 +29,7 @@
 #include "installer/uninstall_entry.h"
 #include "support/payload_resource.h"
 #include "support/registry_values.h"
+#include "support/shell_runs.h"
 #include "support/test_support.h"
 
 namespace {
@@ -214,22 +215,9 @@ TEST_F(InstallSteps, WithoutDesktopLinksTheEngineIsAskedForItsAddress) {
     EXPECT_EQ(addresses_.local.size(), 30u) << "the engine reports its entry path";
 }
 
-// One call of the shell's run, as it would reach Windows.
-struct ShellRun {
-    bool noWindow;
-    std::string verb, file, parameters;
-    bool directoryNull;
-    INT show;
-};
-std::vector<ShellRun> g_shellRuns;
-
-// Records the call and still makes it: Wine starts the program but shows no window for
-// a console program, whatever show command it was handed.
-HINSTANCE WINAPI RecordShellRun(HWND window, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory, INT show) {
-    g_shellRuns.push_back({window == nullptr, verb ? verb : "", file ? file : "", parameters ? parameters : "",
-                           directory == nullptr, show});
-    return ::ShellExecuteA(window, verb, file, parameters, directory, show);
-}
+using testing_support::RecordShellRun;
+using testing_support::seenShellRuns;
+using testing_support::ShellRun;
 
 // The programs the run starts through the shell: the engine and the watchdog with
 // "/i", hidden, and (interactive only) the panel with "autorun", shown without
@@ -243,9 +231,9 @@ TEST_F(InstallSteps, ProgramsReachTheShellHiddenAndThePanelWithoutActivation) {
     firewallCreateInstance = &recording_com::CreateFirewallObject;
     installShellExecute = &RecordShellRun;
     const bool installed = Install("C:\\ormvexshell", false, true, false);
-    const std::vector<ShellRun> interactiveRuns = g_shellRuns;
+    const std::vector<ShellRun> interactiveRuns = seenShellRuns;
     const size_t interactiveFirewallObjects = firewall.creations.size();
-    g_shellRuns.clear();
+    seenShellRuns.clear();
     firewall.creations.clear();
     const bool upgraded = Install("C:\\ormvexshell", true, true, true);
     installShellExecute = &::ShellExecuteA;
@@ -263,7 +251,7 @@ TEST_F(InstallSteps, ProgramsReachTheShellHiddenAndThePanelWithoutActivation) {
         {d + "ormvex.exe", "/i", SW_HIDE}, {d + "ormvexd.exe", "/i", SW_HIDE}, {d + "OrmVexPanel.exe", "autorun", 8}};
     const std::vector<Expected> unattended(interactive.begin(), interactive.begin() + 2);
     for (const auto& [runs, expected] : {std::make_pair(interactiveRuns, interactive),
-                                         std::make_pair(g_shellRuns, unattended)}) {
+                                         std::make_pair(seenShellRuns, unattended)}) {
         ASSERT_EQ(runs.size(), expected.size());
         for (size_t i = 0; i < runs.size(); ++i) {
             SCOPED_TRACE(expected[i].file + " " + expected[i].parameters);

@@ -11,6 +11,7 @@
 #include "foundation/service_ctrl.h"
 #include "foundation/unique_handle.h"
 #include "service/service_test_support.h"
+#include "support/shell_runs.h"
 #include "support/test_support.h"
 
 using namespace service_testing;
@@ -212,24 +213,9 @@ TEST(ServiceCtrl, RestartOnFailureHandsThreeImmediateRestartsToTheManager) {
 namespace {
 
 // One call of the shell's run, as it would reach Windows.
-struct ShellRun {
-    bool noWindow;
-    std::string verb, file, parameters;
-    bool directoryNull;
-    std::string directory;
-    INT show;
-};
-std::vector<ShellRun> seenShellRuns;
-
-std::string Text(LPCSTR text) { return text ? text : ""; }
-
-// Records the call and still makes it: Wine starts the program but shows no window for
-// a console program, whatever show command it was handed.
-HINSTANCE WINAPI RecordShellRun(HWND window, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory, INT show) {
-    seenShellRuns.push_back(
-        {window == nullptr, Text(verb), Text(file), Text(parameters), directory == nullptr, Text(directory), show});
-    return ::ShellExecuteA(window, verb, file, parameters, directory, show);
-}
+using testing_support::RecordShellRun;
+using testing_support::seenShellRuns;
+using testing_support::ShellRun;
 
 }  // namespace
 

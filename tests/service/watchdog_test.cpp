@@ -14,6 +14,7 @@
 #include "foundation/unique_handle.h"
 #include "service/service_test_support.h"
 #include "service/watchdog.h"
+#include "support/shell_runs.h"
 #include "support/test_support.h"
 
 using namespace service_testing;
@@ -157,22 +158,9 @@ TEST_F(Watchdog, RecoveryLineArrivesAfterTheLogFolderWasRemovedWhileTheServiceRu
 
 namespace {
 
-// One call of the shell's run, as it would reach Windows.
-struct ShellRun {
-    bool noWindow;
-    std::string verb, file, parameters;
-    bool directoryNull;
-    INT show;
-};
-std::vector<ShellRun> seenShellRuns;
-
-// Records the call and still makes it: Wine starts the program but shows no window for
-// a console program, whatever show command it was handed.
-HINSTANCE WINAPI RecordShellRun(HWND window, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory, INT show) {
-    seenShellRuns.push_back({window == nullptr, verb ? verb : "", file ? file : "", parameters ? parameters : "",
-                             directory == nullptr, show});
-    return ::ShellExecuteA(window, verb, file, parameters, directory, show);
-}
+using testing_support::RecordShellRun;
+using testing_support::seenShellRuns;
+using testing_support::ShellRun;
 
 }  // namespace
 
