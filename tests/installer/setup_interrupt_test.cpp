@@ -46,6 +46,11 @@ TEST(SetupInterrupt, OkEndsTheProcessAtOnceAndTheWorkerDoesNothingMore) {
     // The worker is at the engine's set-up, the payload placed, and held there.
     ASSERT_TRUE(WaitFor([] { return StartsWith(" install ").size() == 1; }, kWorkerAtPointLimit))
         << ReadFileText(start_record::kRecordFile);
+    // Started hidden: Wine shows no window for a console program whatever it is handed,
+    // so the show command the set-up was started with is what would reach Windows.
+    const auto setUp = StartsWith(" install ")[0];
+    EXPECT_TRUE(setUp.flags & STARTF_USESHOWWINDOW) << setUp.flags;
+    EXPECT_EQ(setUp.showCommand, SW_HIDE);
     ASSERT_EQ(ChildText(dialog, kStatusLine), L"正在安装...");
 
     PressButton(dialog, kCloseButton);

@@ -18,6 +18,7 @@
 #include "foundation/service_ctrl.h"
 #include "foundation/text.h"
 #include "foundation/unique_handle.h"
+#include "installer/bounded_call.h"
 #include "installer/folder_permissions.h"
 #include "installer/install_mode.h"
 #include "installer/install_run_lock.h"
@@ -123,6 +124,21 @@ TEST(SilentExitCodes, OneDistinctCodePerKindAndZeroForSuccess) {
         for (int code : codes) EXPECT_NE(ExitCodeOf(kind), code);
         codes.push_back(ExitCodeOf(kind));
     }
+}
+
+// The public-address lookup: an answer within the limit counts; a server that never
+// answers holds the run up only until the limit.
+TEST(BoundedCall, AnAnswerWithinTheLimitCountsALateOneIsDropped) {
+    EXPECT_EQ(WithinLimit([] { return std::string("203.0.113.7"); }, 5000), "203.0.113.7");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(WithinLimit(
+                  [] {
+                      ::Sleep(10000);
+                      return std::string("late");
+                  },
+                  500),
+              "");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
 TEST_F(SilentInstall, NewInstallationIsFinishedAsThroughTheWindowAndUpgradedLater) {
