@@ -105,9 +105,7 @@ bool PlacePayload(const std::string& d, const InstallInputs& inputs, const Insta
     placement.showError = ui.showError;
     placement.failureReason = report.FailureReason();
     placement.failureKind = report.FailureKind();
-    if (UnpackAndPlacePayload(placement) == PlacementResult::Placed) return true;
-    NoteFailure(report.FailureKind(), RunFailure::StepFailed);
-    return false;
+    return UnpackAndPlacePayload(placement) == PlacementResult::Placed;
 }
 
 // A new installation: the engine sets itself up under a new entry path. A set-up that
@@ -176,8 +174,10 @@ std::string InstallResultLine(bool upgrade) { return upgrade ? ToGbk(L"升级完
 
 std::string SecondRunRefusal() { return ToGbk(L"另一个安装程序正在运行，请等它结束后再试。"); }
 
-bool DoInstall(const InstallInputs& inputs, const InstallUi& ui, InstallAddresses& addresses,
-               std::string* failureReason, RunFailure* failureKind) {
+namespace {
+
+bool RunInstallSteps(const InstallInputs& inputs, const InstallUi& ui, InstallAddresses& addresses,
+                     std::string* failureReason, RunFailure* failureKind) {
     const RunReport report(UpdateLogOf(inputs), failureReason, failureKind);
     // One run at a time on the machine; a second one changes nothing and says so (in
     // the log when unattended, in the failure shown otherwise).
@@ -270,4 +270,14 @@ bool DoInstall(const InstallInputs& inputs, const InstallUi& ui, InstallAddresse
         if (ui.runSuccessDialog) ui.runSuccessDialog(addresses.local, addresses.publicAddress);
     }
     return true;
+}
+
+}  // namespace
+
+bool DoInstall(const InstallInputs& inputs, const InstallUi& ui, InstallAddresses& addresses,
+               std::string* failureReason, RunFailure* failureKind) {
+    // A failed run always has a kind: a step that did not name its own failed as a step.
+    const bool done = RunInstallSteps(inputs, ui, addresses, failureReason, failureKind);
+    if (!done) NoteFailure(failureKind, RunFailure::StepFailed);
+    return done;
 }

@@ -19,9 +19,6 @@ constexpr wchar_t kInstallWord[] = L"install";
 constexpr wchar_t kNoDesktopWord[] = L"nodesktop";
 constexpr char kMachineLogName[] = "OrmVexInstall.log";
 
-void FreeArguments(wchar_t** arguments) noexcept { ::LocalFree(arguments); }
-using UniqueArguments = UniqueHandle<HandleTraits<wchar_t**, nullptr, FreeArguments>>;
-
 bool IsWord(const wchar_t* argument, const wchar_t* word) { return ::lstrcmpiW(argument, word) == 0; }
 
 bool SameFolder(const std::string& a, const std::string& b) {
@@ -40,7 +37,7 @@ bool HoldsOtherFiles(const std::string& folder) {
 SilentRequest ParseSilentCommandLine(const wchar_t* commandLine) {
     SilentRequest request;
     int count = 0;
-    const UniqueArguments arguments(::CommandLineToArgvW(commandLine, &count));
+    const UniqueLocal<wchar_t**> arguments(::CommandLineToArgvW(commandLine, &count));
     if (!arguments || count < 2 || !IsWord(arguments.get()[1], kInstallWord)) return request;
     request.asked = true;
     if (count < 3) {
@@ -85,10 +82,7 @@ RunFailure CSilentInstall::Run() {
     ui.announceUpgrade = [folder = folder_] { AnnounceUpgrade(folder); };
     InstallAddresses addresses;
     RunFailure failure = RunFailure::None;
-    if (!DoInstall(inputs, ui, addresses, &reason_, &failure)) {
-        NoteFailure(&failure, RunFailure::StepFailed);
-        return Finish(failure);
-    }
+    if (!DoInstall(inputs, ui, addresses, &reason_, &failure)) return Finish(failure);
     WriteInstallRecord(folder_);
     return Finish(RunFailure::None);
 }
