@@ -37,7 +37,7 @@ constexpr const char* kOwnRules[] = {"http", "config"};
 
 bool Rename(const std::string& from, const std::string& to, DWORD flags = 0) {
     RedirectionOff redirection;
-    return ::MoveFileExA(from.c_str(), to.c_str(), flags) != 0;
+    return placementMoveFile(from.c_str(), to.c_str(), flags) != 0;
 }
 
 // Moves every file of the staged folder over the same place below target, creating
@@ -324,6 +324,9 @@ std::string CreateFreshStagingFolder(const std::string& installDir) {
 
 PlacementResult UnpackAndPlacePayload(const PlacementRequest& request) { return Placement(request).Run(); }
 
+PlacementMoveFunction placementMoveFile = &::MoveFileExA;
+PlacementFlushFunction placementFlushFile = &::FlushFileBuffers;
+
 namespace {
 
 // The new program's bytes reach the disk before its name does: after a power loss the
@@ -332,7 +335,7 @@ void FlushToDisk(const std::string& path) {
     RedirectionOff redirection;
     UniqueFile file(::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (file) ::FlushFileBuffers(file.get());
+    if (file) placementFlushFile(file.get());
 }
 
 }  // namespace

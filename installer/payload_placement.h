@@ -49,3 +49,11 @@ std::string CreateFreshStagingFolder(const std::string& installDir);
 // renamed into place, copied when it cannot be. When the new file cannot be put in
 // place the old one is put back. 0 on success, else the system error number.
 DWORD PlaceProgram(const std::string& staged, const std::string& target);
+
+// The calls that keep a placed program whole through a power loss: the new program's
+// data flushed, then the renames written through. What they do shows only when the
+// power goes, so a test replaces them (passing the calls on) to see what reaches Windows.
+using PlacementMoveFunction = BOOL(WINAPI*)(LPCSTR, LPCSTR, DWORD);
+using PlacementFlushFunction = BOOL(WINAPI*)(HANDLE);
+extern PlacementMoveFunction placementMoveFile;
+extern PlacementFlushFunction placementFlushFile;

@@ -387,6 +387,58 @@ TEST(PlaceProgram, RunningProgramMovesAsideAndAnOldLeftoverGoes) {
     EXPECT_FALSE(FileExists(dir / "new.exe")) << "moved, not copied";
 }
 
+// What reaches Windows when a program is placed, in order: the flush of a file (by its
+// name) and every rename with its flags. The calls are passed on, so the files move.
+std::vector<std::string> placementCalls;
+
+BOOL WINAPI RecordingMove(LPCSTR from, LPCSTR to, DWORD flags) {
+    placementCalls.push_back(std::string("move ") + from + " > " + to + " " + std::to_string(flags));
+    return ::MoveFileExA(from, to, flags);
+}
+
+BOOL WINAPI RecordingFlush(HANDLE file) {
+    char path[MAX_PATH * 2] = {};
+    const DWORD length = ::GetFinalPathNameByHandleA(file, path, sizeof path, 0);
+    const std::string name(path, length < sizeof path ? length : 0);
+    placementCalls.push_back("flush " + name.substr(name.find_last_of('\\') + 1));
+    return ::FlushFileBuffers(file);
+}
+
+class PlacementCallsRecorded {
+public:
+    PlacementCallsRecorded() {
+        placementCalls.clear();
+        placementMoveFile = &RecordingMove;
+        placementFlushFile = &RecordingFlush;
+    }
+    ~PlacementCallsRecorded() {
+        placementMoveFile = &::MoveFileExA;
+        placementFlushFile = &::FlushFileBuffers;
+    }
+};
+
+// A power loss at any moment leaves the old program or the whole new one: the new
+// bytes are flushed before any rename, and each rename is written through.
+TEST(PlaceProgram, FlushesTheNewProgramThenRenamesWritingThrough) {
+    const std::string through = std::to_string(MOVEFILE_WRITE_THROUGH);
+    for (const bool upgrade : {false, true}) {
+        SCOPED_TRACE(upgrade ? "over an old program" : "new");
+        ScratchFolder dir;
+        const std::string staged = dir / "new.exe", target = dir / "ormvex.exe";
+        WriteFileBytes(staged, "new bytes");
+        if (upgrade) WriteFileBytes(target, "old bytes");
+        std::vector<std::string> expected = {"flush new.exe"};
+        if (upgrade) expected.push_back("move " + target + " > " + target + ".del " + through);
+        expected.push_back("move " + staged + " > " + target + " " + through);
+        {
+            PlacementCallsRecorded recorded;
+            EXPECT_EQ(PlaceProgram(staged, target), 0u);
+        }
+        EXPECT_EQ(placementCalls, expected);
+        EXPECT_EQ(ReadFileText(target), "new bytes");
+    }
+}
+
 TEST(PayloadIntegrity, HeldFilesAreLoggedAndTheRestIsPlaced) {
     ScratchFolder dir;
     const std::string d = dir / "ormvex2\\";
