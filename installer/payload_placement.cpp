@@ -296,7 +296,7 @@ namespace {
 // A real folder of this volume: not a junction or link that leads elsewhere.
 bool IsPlainFolder(const std::string& path) {
     RedirectionOff redirection;
-    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    const DWORD attributes = ::GetFileAttributesA(WithoutBackslash(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
            !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }

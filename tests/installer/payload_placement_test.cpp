@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@ namespace {
 using testing_support::FileExists;
 using testing_support::Fixture;
 using testing_support::FolderExists;
+using testing_support::FolderLink;
 using testing_support::PayloadCarrier;
 using testing_support::ReadFileText;
 using testing_support::ScratchFolder;
@@ -193,6 +195,46 @@ TEST(StagingFolder, IsAlwaysMadeFreshBesideFoldersThatAreThere) {
     for (const std::string& folder : taken) EXPECT_NE(staging, folder);
     std::vector<std::string> names;
     ListFolderNames("", names, staging);
+    EXPECT_TRUE(names.empty()) << staging;
+}
+
+// Nothing of a run may land outside the installation folder: a "temp" folder or a
+// staging name that leads elsewhere (a junction, or a link) is never written through.
+TEST(StagingFolder, NeverWritesThroughAFolderThatLeadsElsewhere) {
+    ScratchFolder dir, elsewhere;
+    const std::string d = dir / "ormvex5\\";
+    ASSERT_TRUE(::CreateDirectoryA(d.c_str(), nullptr));
+    ASSERT_TRUE(::CreateDirectoryA((d + "log").c_str(), nullptr));
+    FolderLink temp(d + "temp", elsewhere.Path());
+    ASSERT_EQ(temp.Why(), "");
+
+    EXPECT_EQ(CreateFreshStagingFolder(d), "");
+    PayloadCarrier carrier(dir.Path(), Fixture("payload_full.zip"));
+    ASSERT_NE(carrier.Module(), nullptr);
+    EXPECT_EQ(UnpackAndPlacePayload(Request(d, carrier.Module(), true)), PlacementResult::Failed);
+    const std::string log = ReadFileText(d + "log\\update.log");
+    EXPECT_NE(log.find(ToGbk(L"创建临时目录失败：") + d + "temp\\new_"), std::string::npos) << log;
+    std::vector<std::string> names;
+    EXPECT_EQ(ListFolderNames("", names, elsewhere.Path()), 0u);
+    EXPECT_TRUE(names.empty()) << names.front();
+    EXPECT_FALSE(FileExists(d + "ormvex.exe"));
+}
+
+TEST(StagingFolder, AStagingNameThatLeadsElsewhereIsPassedBy) {
+    ScratchFolder dir, elsewhere;
+    ASSERT_TRUE(::CreateDirectoryA((dir / "temp").c_str(), nullptr));
+    const long long now = std::stoll(NowSecondsText());
+    std::vector<std::unique_ptr<FolderLink>> links;
+    for (long long second = now; second < now + 4; ++second) {
+        links.push_back(std::make_unique<FolderLink>(dir / "temp\\new_" + std::to_string(second), elsewhere.Path()));
+        ASSERT_EQ(links.back()->Why(), "");
+    }
+    const std::string staging = CreateFreshStagingFolder(dir.Path());
+    ASSERT_FALSE(staging.empty());
+    EXPECT_FALSE(::GetFileAttributesA(staging.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT) << staging;
+    ASSERT_TRUE(WriteFileBytes(staging + "staged.txt", "staged"));
+    std::vector<std::string> names;
+    ListFolderNames("", names, elsewhere.Path());
     EXPECT_TRUE(names.empty()) << staging;
 }
 
