@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "foundation/unique_handle.h"
+#include "installer/install_run_lock.h"
+#include "installer/install_thread.h"
+#include "support/test_support.h"
+
+namespace {
+
+using testing_support::ScratchFolder;
+using testing_support::WaitFor;
+using namespace std::chrono_literals;
+
+// The worker is busy from the moment StartInstallThread returns (a close click then
+// asks and ends it instead of letting the process end under it), and once it lets go
+// its result is there to be read. The run here ends at once, changing nothing:
+// another run holds the machine's installer lock.
+TEST(InstallWorker, BusyFromItsStartAndItsResultStoredWhenItLetsGo) {
+    ScratchFolder dir;
+    UniqueHandleKernel otherRun(::CreateMutexW(nullptr, TRUE, kInstallRunMutexName));
+    ASSERT_TRUE(otherRun);
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        SCOPED_TRACE(attempt);
+        auto run = std::make_shared<CInstallRun>();
+        run->inputs.pathField = L"C:\\ormvexworker";
+        run->inputs.unattended = true;
+        run->inputs.logFolder = dir.Path();
+        ASSERT_TRUE(StartInstallThread(run));
+        EXPECT_TRUE(run->m_bBusy.load()) << "not busy right after the worker was started";
+        EXPECT_EQ(SettledState(*run), InstallState::Running);
+        InstallState whenLetGo = InstallState::NotStarted;
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                if (run->m_bBusy) return false;
+                whenLetGo = run->m_nState;
+                return true;
+            },
+            20s, 0ms));
+        EXPECT_EQ(whenLetGo, InstallState::Failed);
+        EXPECT_EQ(run->failureKind, RunFailure::AnotherRun);
+    }
+    EXPECT_FALSE(testing_support::FolderExists("C:\\ormvexworker"));
+}
+
+}  // namespace
