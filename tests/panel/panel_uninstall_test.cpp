@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <set>
+#include <vector>
 
 #include <shlobj.h>
+#include <tlhelp32.h>
 
 #include "channel/channel_test_support.h"
 #include "foundation/hardware.h"
@@ -305,6 +307,56 @@ TEST_F(PanelUninstall, WhatIsLeftIsNamedInsteadOfDone) {
     open.reset();
     WaitFor([&] { return !FootprintOf(scene.Folder()).engineService; }, kServiceLimit);
     ExpectProductGone(FootprintOf(scene.Folder()));
+}
+
+// Every running process of that name, opened for waiting on its end and reading its times.
+std::vector<UniqueHandleKernel> OpenProcessesNamed(const char* name) {
+    std::vector<UniqueHandleKernel> processes;
+    UniqueFile snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    PROCESSENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = ::Process32First(snapshot.get(), &entry); more; more = ::Process32Next(snapshot.get(), &entry)) {
+        if (::lstrcmpiA(entry.szExeFile, name) != 0) continue;
+        UniqueHandleKernel process(
+            ::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID));
+        if (process) processes.push_back(std::move(process));
+    }
+    return processes;
+}
+
+// When the process has ended, its end time and exit code.
+bool EndOf(HANDLE process, ULONGLONG& endTime, DWORD& exitCode) {
+    FILETIME created, ended, kernel, user;
+    if (::WaitForSingleObject(process, 20000) != WAIT_OBJECT_0 ||
+        !::GetProcessTimes(process, &created, &ended, &kernel, &user) || !::GetExitCodeProcess(process, &exitCode))
+        return false;
+    endTime = (static_cast<ULONGLONG>(ended.dwHighDateTime) << 32) | ended.dwLowDateTime;
+    return true;
+}
+
+// When the clean-up script cannot run (here: the interpreter the panel is given does
+// not exist), the panel ends what still runs itself: the watchdog before the engine,
+// since a watchdog that outlives its engine registers and starts it again from the
+// folder being removed.
+TEST_F(PanelUninstall, WithoutTheCleanUpScriptTheWatchdogEndsBeforeTheEngine) {
+    ASSERT_NO_FATAL_FAILURE(InstallProduct());
+    char interpreter[MAX_PATH] = {};
+    ::GetEnvironmentVariableA("COMSPEC", interpreter, MAX_PATH);
+    ScopeExit restore([&] { ::SetEnvironmentVariableA("COMSPEC", *interpreter ? interpreter : nullptr); });
+    ASSERT_TRUE(::SetEnvironmentVariableA("COMSPEC", "C:\\no-interpreter\\cmd.exe"));
+    std::vector<UniqueHandleKernel> watchdog = OpenProcessesNamed("ormvexd.exe"), engine = OpenProcessesNamed("ormvex.exe");
+    ASSERT_EQ(watchdog.size(), 1u);
+    ASSERT_EQ(engine.size(), 1u);
+
+    ASSERT_TRUE(Uninstall(true, true));
+    ULONGLONG watchdogEnd = 0, engineEnd = 0;
+    DWORD watchdogCode = 0, engineCode = 0;
+    ASSERT_TRUE(EndOf(watchdog[0].get(), watchdogEnd, watchdogCode));
+    ASSERT_TRUE(EndOf(engine[0].get(), engineEnd, engineCode));
+    // Exit code 1: ended by the panel itself, not stopped by a script.
+    ASSERT_EQ(watchdogCode, 1u);
+    ASSERT_EQ(engineCode, 1u);
+    EXPECT_LE(watchdogEnd, engineEnd) << "the engine ended " << (watchdogEnd - engineEnd) / 10 << " us before the watchdog";
 }
 
 TEST_F(PanelUninstall, WithoutACodeNeededNoQueryRuns) {
