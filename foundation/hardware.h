@@ -3,8 +3,12 @@
 #pragma once
 #include <string>
 
-// The two programs word the errors of SetAutorun differently.
-enum class AutorunFlavour { Panel, Installer };
+// How a program words the two ways SetAutorun can fail; the system's error number
+// follows the text.
+struct AutorunWording {
+    const wchar_t* openFailed;
+    const wchar_t* setFailed;
+};
 
 class CHardware {
 public:
@@ -30,7 +34,7 @@ public:
     void DeleteDesktopShortcut(const std::string& title);
     // 1 when the program group could be located.
     int DeleteStartMenuShortcuts(const std::string& name);
-    // Empty text on success, else an error text in the program's wording.
-    std::string SetAutorun(const std::string& panelPath, const std::string& valueName, AutorunFlavour flavour);
+    // Empty text on success, else an error text in the calling program's wording.
+    std::string SetAutorun(const std::string& panelPath, const std::string& valueName, const AutorunWording& wording);
     int RemoveAutorun(const std::string& valueName);
 };

@@ -125,18 +125,17 @@ int CHardware::DeleteStartMenuShortcuts(const std::string& name) {
 }
 
 std::string CHardware::SetAutorun(const std::string& panelPath, const std::string& valueName,
-                                  AutorunFlavour flavour) {
-    const bool panel = flavour == AutorunFlavour::Panel;
+                                  const AutorunWording& wording) {
     // The Run key must exist already.
     UniqueHKey run;
     LONG error = ::RegOpenKeyExA(HKEY_LOCAL_MACHINE, Unscrambled(scrambled::kRunKeyPath).c_str(), 0, KEY_SET_VALUE,
                                  run.put());
-    if (error != ERROR_SUCCESS) return ToGbk(panel ? L"RegOpen失败：" : L"RegOpenKey失败：") + IntText(error);
+    if (error != ERROR_SUCCESS) return ToGbk(wording.openFailed) + IntText(error);
     // Written with its terminating zero, as REG_SZ readers expect.
     const std::string data = "\"" + panelPath + "\" -autorun";
     error = ::RegSetValueExA(run.get(), valueName.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
                              static_cast<DWORD>(data.size() + 1));
-    if (error != ERROR_SUCCESS) return ToGbk(panel ? L"RegSetEx失败：" : L"RegSetValueEx失败：") + IntText(error);
+    if (error != ERROR_SUCCESS) return ToGbk(wording.setFailed) + IntText(error);
     return std::string();
 }
 

@@ -239,7 +239,7 @@ bool RunInstallSteps(const InstallInputs& inputs, const InstallUi& ui, InstallAd
 
     // The panel starts with every logon.
     hardware.RefreshTrayArea();
-    hardware.SetAutorun(panel, kAutorunValueName, AutorunFlavour::Installer);
+    hardware.SetAutorun(panel, kAutorunValueName, kInstallerAutorunWording);
 
     // The panel, when someone is watching; the firewall rule with every new installation.
     if (!inputs.unattended) ShellOpen(panel, "autorun", SW_SHOWNA);

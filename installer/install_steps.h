@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "foundation/hardware.h"
 #include "foundation/process.h"
 #include "installer/run_failure.h"
 
@@ -54,6 +55,9 @@ void AnnounceUpgrade(const std::string& installFolder);
 std::string InstallResultLine(bool upgrade);
 // Why a run did nothing: another installer run holds the machine's lock.
 std::string SecondRunRefusal();
+
+// The installer's wording of a failed autostart value.
+inline constexpr AutorunWording kInstallerAutorunWording{L"RegOpenKey失败：", L"RegSetValueEx失败："};
 
 // The shell's call that starts the programs of the installation: the engine and the
 // watchdog with "/i", hidden, and the panel with "autorun", shown without activation.

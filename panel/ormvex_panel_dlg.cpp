@@ -120,7 +120,7 @@ BOOL COrmVexPanelDlg::OnInitDialog() {
     StartMainWindow();
     // The autostart value comes back at every normal start.
     if (FileExistsReal(folder + kPanelProgramFile))
-        CHardware().SetAutorun(folder + kPanelProgramFile, kAutorunValueName, AutorunFlavour::Panel);
+        CHardware().SetAutorun(folder + kPanelProgramFile, kAutorunValueName, kPanelAutorunWording);
     return TRUE;
 }
 

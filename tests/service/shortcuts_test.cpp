@@ -9,6 +9,8 @@
 #include "foundation/scramble.h"
 #include "foundation/text.h"
 #include "foundation/unique_handle.h"
+#include "installer/install_steps.h"
+#include "panel/panel_values.h"
 #include "service/service_test_support.h"
 #include "support/test_support.h"
 
@@ -152,8 +154,8 @@ TEST(Shortcuts, StartMenuGroupWithForeignFilesStays) {
 TEST(Autostart, ValueIsQuotedPanelPathWithAutorunAndIsOverwritten) {
     CHardware hardware;
     const std::string first = ToGbk(L"C:\\防入侵\\OrmVexPanel.exe");
-    EXPECT_EQ(hardware.SetAutorun("C:\\old\\OrmVexPanel.exe", "OrmVexPanel", AutorunFlavour::Panel), "");
-    EXPECT_EQ(hardware.SetAutorun(first, "OrmVexPanel", AutorunFlavour::Installer), "");
+    EXPECT_EQ(hardware.SetAutorun("C:\\old\\OrmVexPanel.exe", "OrmVexPanel", kPanelAutorunWording), "");
+    EXPECT_EQ(hardware.SetAutorun(first, "OrmVexPanel", kInstallerAutorunWording), "");
     const std::optional<RegistryValue> autostart = ReadRegistryValue(kRunKey, "OrmVexPanel");
     ASSERT_TRUE(autostart);
     EXPECT_EQ(autostart->type, static_cast<DWORD>(REG_SZ));
@@ -167,8 +169,8 @@ TEST(Autostart, ValueIsQuotedPanelPathWithAutorunAndIsOverwritten) {
 TEST(Autostart, MissingRunKeyGivesEachProgramsOpenErrorAndWritesNothing) {
     ASSERT_EQ(::RegDeleteTreeA(HKEY_LOCAL_MACHINE, kRunKey.c_str()), ERROR_SUCCESS);
     CHardware hardware;
-    EXPECT_EQ(hardware.SetAutorun("C:\\p.exe", "OrmVexPanel", AutorunFlavour::Panel), ToGbk(L"RegOpen失败：2"));
-    EXPECT_EQ(hardware.SetAutorun("C:\\p.exe", "OrmVexPanel", AutorunFlavour::Installer),
+    EXPECT_EQ(hardware.SetAutorun("C:\\p.exe", "OrmVexPanel", kPanelAutorunWording), ToGbk(L"RegOpen失败：2"));
+    EXPECT_EQ(hardware.SetAutorun("C:\\p.exe", "OrmVexPanel", kInstallerAutorunWording),
               ToGbk(L"RegOpenKey失败：2"));
     UniqueHKey key;
     EXPECT_NE(::RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRunKey.c_str(), 0, KEY_READ, key.put()), ERROR_SUCCESS)
