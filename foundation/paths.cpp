@@ -27,11 +27,13 @@ DWORD Attributes(const std::string& path) { return ::GetFileAttributesA(path.c_s
 
 }  // namespace
 
-std::string ModuleFolder() {
+std::string ModulePath() {
     char path[MAX_PATH + 1] = {};
     ::GetModuleFileNameA(nullptr, path, MAX_PATH);
-    return FolderOf(path);
+    return path;
 }
+
+std::string ModuleFolder() { return FolderOf(ModulePath()); }
 
 std::string WindowsFolder() {
     char path[MAX_PATH + 1] = {};

@@ -18,6 +18,7 @@ inline constexpr char kProductTag[] = "ormvex";
 inline constexpr char kEngineProgramFile[] = "ormvex.exe";
 inline constexpr char kWatchdogProgramFile[] = "ormvexd.exe";
 inline constexpr char kPanelProgramFile[] = "OrmVexPanel.exe";
+inline constexpr char kUpdateProgramFile[] = "update.exe";
 
 // The panel port as a number (the firewall's objects take it so), read from the text above.
 inline constexpr long kPanelPortNumber = [] {

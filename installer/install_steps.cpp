@@ -22,6 +22,7 @@
 #include "installer/install_run_lock.h"
 #include "installer/local_address.h"
 #include "installer/payload_placement.h"
+#include "installer/service_starts.h"
 #include "installer/uninstall_entry.h"
 
 namespace {
@@ -30,7 +31,6 @@ constexpr DWORD kAfterServiceRegistrationMs = 1000;  // the "/i" runs register m
 constexpr DWORD kBeforeAddressQueryMs = 400;
 constexpr DWORD kBeforeServiceStartsMs = 200;
 constexpr DWORD kBeforeSecondStartsMs = 1000;
-constexpr DWORD kBetweenServiceStartsMs = 100;
 constexpr DWORD kMsPerSecond = 1000;
 constexpr char kUpdateNotice[] = "<cmd>setinfo</cmd><update>1</update>";
 // The address service is asked once; a run does not wait longer than this for it.
@@ -256,9 +256,7 @@ bool RunInstallSteps(const InstallInputs& inputs, const InstallUi& ui, InstallAd
 
     if (asThroughWindow) {
         ::Sleep(kBeforeSecondStartsMs);
-        services.Start(kWatchdogServiceName);
-        ::Sleep(kBetweenServiceStartsMs);
-        services.Start(kEngineServiceName);
+        StartWatchdogThenEngine(services);
     }
 
     // The end: log lines, or the success dialog.

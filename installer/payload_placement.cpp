@@ -13,6 +13,7 @@
 #include "foundation/unique_handle.h"
 #include "foundation/wow64_fs_guard.h"
 #include "installer/payload_archive.h"
+#include "installer/service_starts.h"
 
 namespace {
 
@@ -24,13 +25,13 @@ constexpr DWORD kAroundUnpackMs = 300;
 constexpr DWORD kAfterHttpDeleteMs = 100;
 constexpr DWORD kAfterTreeCopyMs = 300;
 constexpr DWORD kBeforeBatchMs = 200;
-constexpr DWORD kBetweenServiceStartsMs = 100;
+constexpr DWORD kAfterUpgradeBatchMs = 100;
 constexpr DWORD kBeforeStagingDeleteMs = 300;
 // A deleted leftover may stay in the way until the last handle to it closes.
 constexpr DWORD kAfterLeftoverDeleteMs = 100;
 constexpr std::uint64_t kMebibyte = 1024 * 1024;
 
-constexpr const char* kProgramFiles[] = {kEngineProgramFile, kWatchdogProgramFile, kPanelProgramFile, "update.exe"};
+constexpr const char* kProgramFiles[] = {kEngineProgramFile, kWatchdogProgramFile, kPanelProgramFile, kUpdateProgramFile};
 constexpr const char* kKeptWhenPresent[] = {"readme.txt", "sqlite3.dll"};
 // Placed by their own rules, never by the generic copy, whatever happened to them before.
 constexpr const char* kOwnRules[] = {"http", "config"};
@@ -250,11 +251,8 @@ private:
         std::string batch = Unscrambled(scrambled::kUpgradeBatch);
         ReplaceAll("\\n", batch, "\n");
         RunBatchText(staging + "ormup_" + NowSecondsText() + ".bat", batch);
-        // Services again, the watchdog first.
-        ::Sleep(kBetweenServiceStartsMs);
-        services.Start(kWatchdogServiceName);
-        ::Sleep(kBetweenServiceStartsMs);
-        services.Start(kEngineServiceName);
+        ::Sleep(kAfterUpgradeBatchMs);
+        StartWatchdogThenEngine(services);
         return replaced;
     }
 

@@ -4,6 +4,7 @@
 #include <commctrl.h>
 
 #include "foundation/files.h"
+#include "foundation/product.h"
 #include "framework/gdi.h"
 #include "panel/ormvex_panel_dlg.h"
 #include "panel/panel_values.h"
@@ -22,8 +23,8 @@ BOOL COrmVexPanelApp::InitInstance() {
     // The quit dialog's choice starts cleared.
     DontShowTrayAgain = false;
     // The panel only works beside the engine.
-    if (!FileExistsReal(ProgramFolder() + "ormvex.exe")) {
-        ::MessageBoxW(nullptr, L"请将文件放到 Orm·防入侵集群系统 目录！", L"Orm", MB_ICONERROR);
+    if (!FileExistsReal(ProgramFolder() + kEngineProgramFile)) {
+        ::MessageBoxW(nullptr, (L"请将文件放到 " + ProductNameWide() + L" 目录！").c_str(), L"Orm", MB_ICONERROR);
         return FALSE;
     }
     // Fonts from the screen width.

@@ -21,9 +21,8 @@ namespace {
 
 // The watchdog first: while it runs it registers and starts an engine that it finds
 // gone, from the very folder being removed.
-const char* const kEngineProcesses[] = {"ormvexd.exe", "ormvex.exe"};
-const char* const kProgramFiles[] = {"ormvex.exe", "ormvexd.exe", "update.exe"};
-constexpr char kPanelProcess[] = "ormvexpanel.exe";
+const char* const kEngineProcesses[] = {kWatchdogProgramFile, kEngineProgramFile};
+const char* const kProgramFiles[] = {kEngineProgramFile, kWatchdogProgramFile, kUpdateProgramFile};
 // A deleted service stays registered until its ended process is gone, and an ended
 // process lets go of its files a moment later: the removal is judged after at most
 // this long.
@@ -113,12 +112,6 @@ void ReportRemoval(const std::string& folder, bool removeLogsAndConfig) {
                       MB_ICONERROR);
 }
 
-std::string OwnProgramPath() {
-    char path[MAX_PATH] = {};
-    ::GetModuleFileNameA(nullptr, path, MAX_PATH);
-    return path;
-}
-
 // RegDeleteKeyExA names the view; 32-bit Windows before Vista lacks it, and there
 // the one view is all there is.
 void DeleteSubkeyIn64BitView(HKEY parent, const char* subkey) {
@@ -173,12 +166,12 @@ void RemoveInstallation(bool RemoveLogsAndConfig) {
     // The script that removes the panel program once it has ended; it
     //     retries until the program can be deleted, however long the steps below take.
     const std::string script = folder + "OrmVexUninstall" + NowSecondsText() + ".bat";
-    WriteSelfRemovalScript(script, OwnProgramPath(), RemoveLogsAndConfig, folder);
+    WriteSelfRemovalScript(script, ModulePath(), RemoveLogsAndConfig, folder);
     StartSelfRemoval(script);
     // Redirection back on.
     redirection.Revert();
     // A tray panel of this installation would poll an engine that is gone.
-    if (hardware.IsProcessRunning(kPanelProcess) == 1) hardware.KillProcessByName(kPanelProcess);
+    if (hardware.IsProcessRunning(kPanelProgramFile) == 1) hardware.KillProcessByName(kPanelProgramFile);
     // Fails while this panel runs; the script deletes it after its pause.
     DeleteFileForce(folder + kPanelProgramFile);
     // The tray panel's icon.

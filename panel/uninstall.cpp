@@ -6,6 +6,7 @@
 #include "channel/engine_query.h"
 #include "foundation/aes.h"
 #include "foundation/files.h"
+#include "foundation/product.h"
 #include "foundation/text.h"
 #include "panel/dialog_add_user.h"
 #include "panel/dialog_msg.h"
@@ -54,16 +55,16 @@ void RunUninstall(CEngineChannel& channel, const std::function<void()>& leaveTra
     const std::string folder = ModuleFolder();
     const std::wstring wideFolder = GbkToWide(folder);
     // A folder without the product's name is not ours to empty.
-    if (LowerCopy(folder).find("ormvex") == std::string::npos &&
-        Ask(CDialogMsg::kQuestion, true, L"软件卸载", L"Orm·防入侵集群系统安装路径错误，请手动卸载！") != IDOK)
+    if (LowerCopy(folder).find(kProductTag) == std::string::npos &&
+        Ask(CDialogMsg::kQuestion, true, L"软件卸载", ProductNameWide() + L"安装路径错误，请手动卸载！") != IDOK)
         EndUninstall();
     // Confirmation.
     if (Ask(CDialogMsg::kQuestion, true, L"软件卸载",
-            L"确定要卸载Orm·防入侵集群系统吗？\n卸载软件将删除安装目录[" + wideFolder +
+            L"确定要卸载" + ProductNameWide() + L"吗？\n卸载软件将删除安装目录[" + wideFolder +
                 L"]下的所有文件！\n卸载后服务器可能会面临安全威胁，请谨慎操作！") != IDOK)
         EndUninstall();
     // Without the engine program nobody can tell whether a code is needed.
-    if (!PathIs(folder + "ormvex.exe", false)) RefuseWith(L"主进程不存在，请手动卸载！");
+    if (!PathIs(folder + kEngineProgramFile, false)) RefuseWith(L"主进程不存在，请手动卸载！");
     // Whether the authorization code is needed, and checking it.
     std::string answer;
     channel.SendEngineCommand("getauth", "", answer);

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/files.h"
+#include "foundation/product.h"
 #include "foundation/text.h"
 
 namespace {
@@ -21,12 +23,6 @@ constexpr DWORD kEventInitFailed = 104;
 constexpr DWORD kEventStarted = 105;
 constexpr DWORD kEventBadControl = 106;
 constexpr DWORD kEventStopped = 108;
-
-std::string ModulePath() {
-    char path[MAX_PATH] = {};
-    ::GetModuleFileNameA(nullptr, path, MAX_PATH);
-    return path;
-}
 
 // The control manager splits an unquoted image path at its first blank.
 std::string CommandLineOf(const std::string& path) {
@@ -126,7 +122,7 @@ bool CNTService::InstallService(DWORD* error) {
     UniqueHKey serviceKey = CreateKey(kServicesKey + std::string(ServiceName), keyError);
     if (serviceKey)
         SetStringValue(serviceKey.get(), "Description", REG_SZ,
-                       ToGbk(L"Orm·防入侵集群系统守护进程服务，停止后可能导致系统部分功能异常"));
+                       ProductName() + ToGbk(L"守护进程服务，停止后可能导致系统部分功能异常"));
     OpenEventSource();
     WriteEvent(EVENTLOG_INFORMATION_TYPE, kEventInstalled, ServiceName);
     return true;

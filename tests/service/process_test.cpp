@@ -1,8 +1,9 @@
 // Processes by image name and the notification-area refresh.
 #include <gtest/gtest.h>
 
-#include "foundation/text.h"
+#include "foundation/files.h"
 #include "foundation/hardware.h"
+#include "foundation/text.h"
 #include "foundation/unique_handle.h"
 #include "service/service_test_support.h"
 #include "support/test_support.h"
@@ -10,15 +11,6 @@
 using namespace service_testing;
 using testing_support::WaitFor;
 
-namespace {
-
-std::string ModulePath() {
-    char path[MAX_PATH] = {};
-    ::GetModuleFileNameA(nullptr, path, MAX_PATH);
-    return path;
-}
-
-}  // namespace
 
 TEST(Processes, KillByNameEndsOtherInstancesButNeverTheCaller) {
     const std::string probe = testing_support::TestProgramFolder() + "process_probe.exe";

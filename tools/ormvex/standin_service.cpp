@@ -27,12 +27,6 @@ SERVICE_STATUS_HANDLE g_statusHandle = nullptr;
 HANDLE g_stopEvent = nullptr;  // owned by ServiceMain's UniqueHandleKernel
 DWORD g_checkPoint = 0;
 
-std::string OwnProgramPath() {
-    char path[MAX_PATH] = {};
-    ::GetModuleFileNameA(nullptr, path, MAX_PATH);
-    return path;
-}
-
 void ReportState(DWORD state, DWORD win32ExitCode) {
     SERVICE_STATUS status{};
     status.dwServiceType = SERVICE_WIN32_OWN_PROCESS;
@@ -125,7 +119,7 @@ int RegisterStandinService() {
         return 1;
     }
     // Quoted, so that an installation folder with blanks still names this program.
-    const std::string image = "\"" + OwnProgramPath() + "\"";
+    const std::string image = "\"" + ModulePath() + "\"";
     UniqueServiceHandle service(::CreateServiceA(manager.get(), kEngineServiceName, kEngineServiceName,
                                                  SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START,
                                                  SERVICE_ERROR_NORMAL, image.c_str(), nullptr, nullptr, nullptr,
