@@ -44,37 +44,37 @@ TEST(EngineCommands, EveryCommandRoundTripsWithGbkMessages) {
          }},
         {"getauth", "", true, nullptr},  // "1": an uninstall needs the code
         {"adduser", "<softpass>wrong</softpass>", false,
-         [](const std::string& a, const StandinEngine&) { EXPECT_EQ(DataOf(a), GbkOf(L"授权码错误")); }},
+         [](const std::string& a, const StandinEngine&) { EXPECT_EQ(DataOf(a), ToGbk(L"授权码错误")); }},
         {"adduser", "<softpass>Code-42</softpass>", true,
          [](const std::string& a, const StandinEngine& e) {
-             EXPECT_EQ(DataOf(a).rfind(GbkOf(L"管理员添加成功"), 0), 0u) << DataOf(a);
+             EXPECT_EQ(DataOf(a).rfind(ToGbk(L"管理员添加成功"), 0), 0u) << DataOf(a);
              EXPECT_EQ(SettingValue(e, "admins"), "1");
          }},
         {"setinfo", "<setoff>1</setoff><istemp>1</istemp><softpass>wrong</softpass>", false,
          [](const std::string& a, const StandinEngine& e) {
-             EXPECT_EQ(DataOf(a), GbkOf(L"授权码错误"));
+             EXPECT_EQ(DataOf(a), ToGbk(L"授权码错误"));
              EXPECT_EQ(CacheValue(e, "unusual"), "");
          }},
         {"setinfo", "<setoff>1</setoff><istemp>1</istemp><softpass>Code-42</softpass>", true,
          [](const std::string& a, const StandinEngine& e) {
-             EXPECT_EQ(DataOf(a), GbkOf(L"系统已临时关闭"));
+             EXPECT_EQ(DataOf(a), ToGbk(L"系统已临时关闭"));
              EXPECT_EQ(CacheValue(e, "unusual"), "1");
          }},
         {"setinfo", "<seton>1</seton>", true,
          [](const std::string& a, const StandinEngine& e) {
-             EXPECT_EQ(DataOf(a), GbkOf(L"系统已开启"));
+             EXPECT_EQ(DataOf(a), ToGbk(L"系统已开启"));
              EXPECT_EQ(CacheValue(e, "unusual"), "");
          }},
         {"setinfo", "<onlylocal>1</onlylocal>", true,
          [](const std::string& a, const StandinEngine& e) {
-             EXPECT_EQ(DataOf(a), GbkOf(L"访问设置修改成功"));
+             EXPECT_EQ(DataOf(a), ToGbk(L"访问设置修改成功"));
              EXPECT_EQ(SettingValue(e, "onlylocal"), "1");
          }},
         {"setinfo", "<update>1</update>", true, nullptr},
         {"setport", "<port>70000</port>", false,
-         [](const std::string& a, const StandinEngine&) { EXPECT_EQ(DataOf(a), GbkOf(L"端口号错误")); }},
+         [](const std::string& a, const StandinEngine&) { EXPECT_EQ(DataOf(a), ToGbk(L"端口号错误")); }},
         {"setport", "<port>7001</port>", true,
-         [](const std::string& a, const StandinEngine&) { EXPECT_EQ(DataOf(a), GbkOf(L"端口修改成功")); }},
+         [](const std::string& a, const StandinEngine&) { EXPECT_EQ(DataOf(a), ToGbk(L"端口修改成功")); }},
         {"getport", "", true, [](const std::string& a, const StandinEngine&) { EXPECT_EQ(FieldOf(a, "port"), "7001"); }},
     };
     for (const CommandCase& c : cases) {

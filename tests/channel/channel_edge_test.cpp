@@ -57,7 +57,7 @@ TEST(ChannelEdges, WordsOutsideTheTableNeverReachTheEngine) {
         SCOPED_TRACE(word);
         std::string answer;
         EXPECT_FALSE(channel.SendEngineCommand(word, "<port>1</port>", answer));
-        EXPECT_EQ(answer, "<data>" + GbkOf(L"方法参数错误") + "</data>");
+        EXPECT_EQ(answer, "<data>" + ToGbk(L"方法参数错误") + "</data>");
         EXPECT_EQ(channel.RequestBusy(), 0);
     }
     EXPECT_TRUE(wire.Messages().empty());
@@ -74,7 +74,7 @@ TEST(ChannelEdges, StoppedEngineFailsAtOnceWithoutAnAnswerFile) {
         std::string answer;
         EXPECT_FALSE(channel.SendEngineCommand(word, "", answer));
         EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500));
-        EXPECT_EQ(answer, GbkOf(L"Orm·防入侵集群系统") + GbkOf(L"未运行"));
+        EXPECT_EQ(answer, ToGbk(L"Orm·防入侵集群系统") + ToGbk(L"未运行"));
         EXPECT_FALSE(FileExists(engine.Folder() + "config\\_panel.db"));
     }
 }
@@ -164,7 +164,7 @@ TEST(ChannelEdges, RequestOnTheWireIsUpperHexInWholeBlocksAndOneZeroByte) {
         "<cmd>getport</cmd>",                      // 18 bytes
         "<cmd>showme</cmd>",                       // 17
         std::string(15, 'x'), std::string(16, 'x'), std::string(31, 'x'), std::string(32, 'x'),
-        "<cmd>adduser</cmd><softpass>" + GbkOf(L"授权码") + "</softpass>",
+        "<cmd>adduser</cmd><softpass>" + ToGbk(L"授权码") + "</softpass>",
     };
     for (const std::string& request : requests) {
         SCOPED_TRACE(request);

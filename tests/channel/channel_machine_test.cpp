@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <future>
+#include <string>
+#include <vector>
 
 #include "channel/channel_test_support.h"
 #include "channel/engine_channel.h"
 #include "foundation/aes.h"
 #include "foundation/scramble.h"
+#include "foundation/text.h"
 #include "foundation/unique_handle.h"
 #include "support/test_support.h"
 
@@ -23,6 +27,21 @@ using namespace testing_support;
 constexpr int kExchangesPerClient = 5;
 constexpr auto kRunDeadline = std::chrono::seconds(60);
 constexpr int kAnswerRounds = 16;
+// An engine completes an answer it writes in place within 100 ms of the file's
+// appearance; a round in which the stand-in took longer (a busy machine) says nothing
+// about the client and is not counted, up to this many rounds in all.
+constexpr long kEngineCompletesWithinMs = 100;
+constexpr int kMostAnswerRounds = 48;
+constexpr auto kRecordLimit = std::chrono::seconds(5);
+
+// How long each of the stand-in's answers written in place stood incomplete, in ms.
+std::vector<long> InPlaceTimes(const std::string& engineFolder) {
+    std::vector<long> times;
+    const std::string text = ReadFileText(engineFolder + "config\\standin_inplace_ms.txt");
+    for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        times.push_back(std::atol(text.substr(start, end - start).c_str()));
+    return times;
+}
 
 struct ClientResult {
     int wrong = 0;
@@ -37,7 +56,7 @@ ClientResult Refused(CEngineChannel& channel) {
         std::string answer;
         const bool done =
             channel.SendEngineCommand("setinfo", "<setoff>1</setoff><istemp>1</istemp><softpass>xx</softpass>", answer);
-        if (done || DataOf(answer) != GbkOf(L"授权码错误")) {
+        if (done || DataOf(answer) != ToGbk(L"授权码错误")) {
             if (result.wrong++ == 0) result.firstWrong = answer;
         }
     }
@@ -117,15 +136,32 @@ TEST_P(ChannelAnswerForms, AreReadWhole) {
     ASSERT_TRUE(engine.WriteSettings(std::string("[test]\r\n") + c.switches + "\r\n"));
     ASSERT_TRUE(engine.Start());
     CEngineChannel channel(engine.Folder());
-    // An answer written in place is still incomplete for 40 ms of the client's 100 ms
-    // between polls: a client that read it at once would fail two rounds in five, and
-    // all of these rounds only once in a few thousand runs.
-    for (int round = 0; round < kAnswerRounds; ++round) {
+    const bool inPlace = std::string(c.switches) == "answer=inplace";
+    // An answer written in place appears at a random moment and is still incomplete
+    // for 70 ms of the client's 100 ms between polls: a client that read it at once
+    // would fail seven rounds in ten.
+    int counted = 0, round = 0;
+    for (; counted < kAnswerRounds && round < kMostAnswerRounds; ++round) {
         SCOPED_TRACE(round);
         std::string answer;
-        EXPECT_TRUE(channel.SendEngineCommand(c.word, "", answer)) << answer;
+        const bool sent = channel.SendEngineCommand(c.word, "", answer);
+        if (inPlace) {
+            std::vector<long> times;
+            ASSERT_TRUE(WaitFor(
+                [&] {
+                    times = InPlaceTimes(engine.Folder());
+                    return times.size() == static_cast<std::size_t>(round) + 1;
+                },
+                kRecordLimit))
+                << "the stand-in recorded " << times.size() << " answers written in place";
+            if (times.back() >= kEngineCompletesWithinMs) continue;
+        }
+        ++counted;
+        EXPECT_TRUE(sent) << answer;
         EXPECT_EQ(FieldOf(answer, c.tag), c.value);
     }
+    EXPECT_EQ(counted, kAnswerRounds) << "the stand-in took 100 ms or more in " << round - counted << " of " << round
+                                      << " rounds";
 }
 
 INSTANTIATE_TEST_SUITE_P(

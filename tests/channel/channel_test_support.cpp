@@ -6,14 +6,6 @@
 
 namespace testing_support {
 
-std::string GbkOf(const std::wstring& wide) {
-    const int size = ::WideCharToMultiByte(936, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
-                                           nullptr);
-    std::string narrow(static_cast<std::size_t>(size), '\0');
-    ::WideCharToMultiByte(936, 0, wide.data(), static_cast<int>(wide.size()), &narrow[0], size, nullptr, nullptr);
-    return narrow;
-}
-
 std::string DataOf(const std::string& answer) { return TextBetween(answer, "<data>", "</data>"); }
 
 std::string FieldOf(const std::string& answer, const std::string& tag) {

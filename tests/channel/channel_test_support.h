@@ -7,8 +7,6 @@
 
 namespace testing_support {
 
-// GBK bytes of a wide literal, independent of the machine's code page.
-std::string GbkOf(const std::wstring& wide);
 // "<data>" content, or an element inside it.
 std::string DataOf(const std::string& answer);
 std::string FieldOf(const std::string& answer, const std::string& tag);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/text.h"
 #include "foundation/unique_handle.h"
 #include "installer/setup_driver.h"
 #include "panel/panel_driver.h"
@@ -63,8 +64,8 @@ void InstallThroughTheWindows(const std::wstring& folder, const std::string& sho
     seen->question = question.text;
     PressButton(question.window, IDOK);
     HWND success = run.WaitSuccessDialog(kInstallLimit);
-    ASSERT_NE(success, nullptr) << "no success dialog; status line: " << Gbk(ChildText(dialog, kStatusLine));
-    seen->shownAddress = Gbk(ChildText(success, kAddressField));
+    ASSERT_NE(success, nullptr) << "no success dialog; status line: " << ToGbk(ChildText(dialog, kStatusLine));
+    seen->shownAddress = ToGbk(ChildText(success, kAddressField));
     SaveScreenshot(success, shots + "success_dialog");
     PressButton(success, kCloseButton);
     seen->installerEnded = run.WaitExit(kInstallerEndLimit);

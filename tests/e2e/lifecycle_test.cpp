@@ -59,8 +59,6 @@ constexpr auto kUninstallLimit = 60s;
 // The self-removal batch pauses about a second after the panel ended.
 constexpr auto kFolderGoneLimit = 20s;
 
-std::string Gbk(const std::wstring& text) { return setup_testing::Gbk(text); }
-
 bool ServiceRunning(const char* name) { return service_testing::ServiceState(name) == SERVICE_RUNNING; }
 bool BothServicesRunning() { return ServiceRunning(kEngineServiceName) && ServiceRunning(kWatchdogServiceName); }
 
@@ -79,7 +77,7 @@ std::string WindowTexts(DWORD processId) {
     std::string texts;
     for (HWND window : panel_testing::ProcessWindows(processId, L"", true)) {
         texts += "\n  window:";
-        for (const std::wstring& child : panel_testing::ChildTexts(window)) texts += " " + Gbk(child);
+        for (const std::wstring& child : panel_testing::ChildTexts(window)) texts += " " + ToGbk(child);
     }
     return texts;
 }
@@ -163,7 +161,7 @@ protected:
     // The engine fails as a crashed engine does; the watchdog starts it again and
     // logs that, and the tray icon turns red and back to green.
     void EngineCrashes() {
-        const size_t recoveries = Count(ReadFileText(kWatchdogLog), Gbk(L"[服务]自动恢复ormvex成功"));
+        const size_t recoveries = Count(ReadFileText(kWatchdogLog), ToGbk(L"[服务]自动恢复ormvex成功"));
         const DWORD engineBefore = service_testing::ServiceProcessStatus(kEngineServiceName).dwProcessId;
         // "2": it fails at every start until the switch is cleared.
         ASSERT_TRUE(::WritePrivateProfileStringA("test", "crash", "2", kStandinIni.c_str()));
@@ -177,7 +175,7 @@ protected:
         EXPECT_TRUE(WaitFor([] { return panel_testing::TrayIconState() == kRed; }, kTrayStateLimit));
         ASSERT_TRUE(::WritePrivateProfileStringA("test", "crash", "0", kStandinIni.c_str()));
         EXPECT_TRUE(WaitFor(
-            [&] { return Count(ReadFileText(kWatchdogLog), Gbk(L"[服务]自动恢复ormvex成功")) > recoveries; },
+            [&] { return Count(ReadFileText(kWatchdogLog), ToGbk(L"[服务]自动恢复ormvex成功")) > recoveries; },
             kServiceLimit))
             << ReadFileText(kWatchdogLog);
         EXPECT_TRUE(ServiceRunning(kEngineServiceName));
@@ -233,8 +231,8 @@ protected:
         ASSERT_TRUE(MakeInstallerWithPayload(testing_support::Fixture("payload_newer.zip"), installer));
         ASSERT_TRUE(RunUnattendedUpgrade(installer, kUpgradeLimit));
         const std::string log = ReadFileText(kFolder + "log\\update.log");
-        EXPECT_NE(log.find("\t" + Gbk(L"升级完成！") + "\r\n"), std::string::npos) << log;
-        EXPECT_EQ(log.find(Gbk(L"失败")), std::string::npos) << log;
+        EXPECT_NE(log.find("\t" + ToGbk(L"升级完成！") + "\r\n"), std::string::npos) << log;
+        EXPECT_EQ(log.find(ToGbk(L"失败")), std::string::npos) << log;
         for (const char* program : kPrograms)
             EXPECT_TRUE(EndsWith(ReadFileText(kFolder + program), kNewerMark)) << program << " was not replaced";
         EXPECT_EQ(ReadFileText(kConfigDb), kCustomerData);

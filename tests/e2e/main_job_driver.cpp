@@ -29,8 +29,6 @@ const int kInformationClose = IDC_CLOSE;
 constexpr auto kTrayStateLimit = 15s;
 const char* const kColourNames[] = {"green (engine on)", "grey (engine turned off)", "red (engine abnormal)"};
 
-std::string Gbk(const std::wstring& text) { return setup_testing::Gbk(text); }
-
 }  // namespace
 
 TEST(MainJob, NewInstallationThroughTheWindows) {
@@ -40,12 +38,12 @@ TEST(MainJob, NewInstallationThroughTheWindows) {
     InstallSeen seen;
     InstallThroughTheWindows(kFolder, "", &seen);
     ASSERT_FALSE(HasFatalFailure());
-    std::printf("installer: asked \"%s\", answered OK\n", Gbk(seen.question).c_str());
+    std::printf("installer: asked \"%s\", answered OK\n", ToGbk(seen.question).c_str());
     std::printf("installer: success dialog shows %s\n", seen.shownAddress.c_str());
     EXPECT_TRUE(seen.installerEnded) << "the installer did not end after its success dialog closed";
 
     // 2. The management address, as the engine itself reports it.
-    CEngineChannel channel(Gbk(kFolder));
+    CEngineChannel channel(ToGbk(kFolder));
     std::string answer;
     ASSERT_TRUE(channel.SendEngineCommand("geturl", "", answer)) << answer;
     const std::string local = TextBetween(answer, "<localurl>", "</localurl>");
@@ -77,13 +75,13 @@ TEST(MainJob, NewInstallationThroughTheWindows) {
     using panel_testing::ChildText;
     WaitFor([&] { return !ChildText(information, kLocalAddressField).empty(); }, 5s);
     std::printf("panel: information dialog: version %s, local address %s, public address %s, folder %s\n",
-                Gbk(ChildText(information, kVersionField)).c_str(),
-                Gbk(ChildText(information, kLocalAddressField)).c_str(),
+                ToGbk(ChildText(information, kVersionField)).c_str(),
+                ToGbk(ChildText(information, kLocalAddressField)).c_str(),
                 ChildText(information, kOuterAddressField).empty()
                     ? "(none)"
-                    : Gbk(ChildText(information, kOuterAddressField)).c_str(),
-                Gbk(ChildText(information, kFolderField)).c_str());
-    EXPECT_EQ(Gbk(ChildText(information, kFolderField)), Gbk(kFolder));
+                    : ToGbk(ChildText(information, kOuterAddressField)).c_str(),
+                ToGbk(ChildText(information, kFolderField)).c_str());
+    EXPECT_EQ(ToGbk(ChildText(information, kFolderField)), ToGbk(kFolder));
     testing_support::SaveScreenshot(information, "information_dialog");
     Click(information, kInformationClose);
     EXPECT_TRUE(WaitFor([&] { return !::IsWindow(information); }, 10s));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/product.h"
+#include "foundation/text.h"
 #include "installer/setup_driver.h"
 #include "lifecycle_driver.h"
 #include "service/service_test_support.h"
@@ -34,7 +35,7 @@ constexpr double kPrescribedWaitsSeconds =
     0.3 + 0.3 + 0.1 + 0.3 + 0.3 + 0.2 + 0.1 + 0.2 + 0.1 + 0.1 + 0.3 + 1.0 + 0.2;
 
 size_t Finished(const std::string& log) {
-    const std::string line = setup_testing::Gbk(L"升级完成！");
+    const std::string line = ToGbk(L"升级完成！");
     size_t n = 0;
     for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
     return n;

@@ -73,9 +73,9 @@ TEST(DamagedPayloadUpgrade, OldEngineStaysAndRunsAndTheLogSaysWhy) {
     EXPECT_EQ(run.ExitCode(), static_cast<DWORD>(ExitCodeOf(RunFailure::DamagedPayload)));
 
     const std::string log = UpdateLog(folder);
-    EXPECT_NE(log.find(Gbk(L"安装包文件无效：ormvex.exe（")), std::string::npos) << log;
-    EXPECT_NE(log.find(Gbk(L"文件缺失，无法升级！")), std::string::npos) << log;
-    EXPECT_EQ(log.find(Gbk(L"升级完成！")), std::string::npos) << log;
+    EXPECT_NE(log.find(ToGbk(L"安装包文件无效：ormvex.exe（")), std::string::npos) << log;
+    EXPECT_NE(log.find(ToGbk(L"文件缺失，无法升级！")), std::string::npos) << log;
+    EXPECT_EQ(log.find(ToGbk(L"升级完成！")), std::string::npos) << log;
     EXPECT_EQ(ReadFileText(folder + "ormvex.exe"), oldEngine) << "nothing damaged is placed";
     EXPECT_EQ(ServiceState(kEngineServiceName), static_cast<DWORD>(SERVICE_RUNNING));
     EXPECT_EQ(EngineLocalUrl(folder), std::string("http://localhost:6689/") + kEntry);
@@ -152,9 +152,9 @@ TEST(SmallVolume, PayloadLargerThanTheFreeSpaceIsRefusedBeforeWriting) {
         EXPECT_EQ(UnpackAndPlacePayload(request), c.result);
         const std::string log = ReadFileText(d + "log\\update.log");
         if (c.result == PlacementResult::Failed) {
-            EXPECT_NE(log.find("\t" + Gbk(L"磁盘空间不足：安装需要")), std::string::npos) << log;
-            EXPECT_NE(log.find("\t" + Gbk(L"释放资源文件失败！") + "\r\n"), std::string::npos) << log;
-            EXPECT_EQ(reason.rfind(Gbk(L"磁盘空间不足："), 0), 0u) << reason;
+            EXPECT_NE(log.find("\t" + ToGbk(L"磁盘空间不足：安装需要")), std::string::npos) << log;
+            EXPECT_NE(log.find("\t" + ToGbk(L"释放资源文件失败！") + "\r\n"), std::string::npos) << log;
+            EXPECT_EQ(reason.rfind(ToGbk(L"磁盘空间不足："), 0), 0u) << reason;
             EXPECT_FALSE(FileExists(d + "data\\blob.bin"));
             // Nothing but the emptied staging folder and the log took space.
             EXPECT_GT(FreeBytes("S:\\") + 1024 * 1024, freeBefore);
@@ -202,7 +202,7 @@ TEST_P(FailedNewInstallation, NamesTheReasonAndASecondRunCompletesANewInstallati
         ASSERT_NE(error.window, nullptr) << UpdateLog(folder);
         EXPECT_EQ(error.title, L"提示");
         EXPECT_EQ(error.kindColour, testing_support::kKindRed) << "an error drawn with another kind's picture";
-        EXPECT_EQ(error.text.rfind(std::wstring(L"执行失败：") + c.reasonStart, 0), 0u) << Gbk(error.text);
+        EXPECT_EQ(error.text.rfind(std::wstring(L"执行失败：") + c.reasonStart, 0), 0u) << ToGbk(error.text);
         EXPECT_FALSE(error.cancelShown);
         HWND dialog = first->WaitSetupWindow(5s);
         EXPECT_EQ(ChildText(dialog, kStatusLine), L"执行失败！");

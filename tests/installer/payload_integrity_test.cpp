@@ -41,8 +41,6 @@ std::string Repeat(const std::string& part, int times) {
 }
 const std::string kGood = Repeat("intact member\r\n", 40);
 
-std::string Gbk(const wchar_t* text) { return ToGbk(text); }
-
 struct MemberFault {
     const char* archive;
     std::set<std::string> reasons;  // what the rejection may say
@@ -64,14 +62,14 @@ TEST_P(DamagedMember, IsRemovedAndNamedWhileTheIntactOneStays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, DamagedMember,
-    ::testing::Values(MemberFault{"member_stored_crc.zip", {Gbk(L"校验失败")}},
-                      MemberFault{"member_deflated_crc.zip", {Gbk(L"校验失败"), Gbk(L"数据损坏")}},
-                      MemberFault{"member_truncated.zip", {Gbk(L"数据损坏"), Gbk(L"数据不完整")}},
-                      MemberFault{"member_encrypted.zip", {Gbk(L"已加密")}},
-                      MemberFault{"member_encrypted_stored.zip", {Gbk(L"已加密")}},
-                      MemberFault{"member_longer_than_declared.zip", {Gbk(L"校验失败"), Gbk(L"超出声明大小")}},
-                      MemberFault{"member_shorter_than_declared.zip", {Gbk(L"数据不完整")}},
-                      MemberFault{"member_method12.zip", {Gbk(L"压缩方式不支持")}}),
+    ::testing::Values(MemberFault{"member_stored_crc.zip", {ToGbk(L"校验失败")}},
+                      MemberFault{"member_deflated_crc.zip", {ToGbk(L"校验失败"), ToGbk(L"数据损坏")}},
+                      MemberFault{"member_truncated.zip", {ToGbk(L"数据损坏"), ToGbk(L"数据不完整")}},
+                      MemberFault{"member_encrypted.zip", {ToGbk(L"已加密")}},
+                      MemberFault{"member_encrypted_stored.zip", {ToGbk(L"已加密")}},
+                      MemberFault{"member_longer_than_declared.zip", {ToGbk(L"校验失败"), ToGbk(L"超出声明大小")}},
+                      MemberFault{"member_shorter_than_declared.zip", {ToGbk(L"数据不完整")}},
+                      MemberFault{"member_method12.zip", {ToGbk(L"压缩方式不支持")}}),
     [](const ::testing::TestParamInfo<MemberFault>& info) {
         std::string name = info.param.archive;
         name = name.substr(7, name.size() - 11);  // between "member_" and ".zip"
@@ -118,7 +116,7 @@ TEST(UnpackArchive, DeviceAndStreamNamesAreRefused) {
     std::set<std::string> refused;
     for (const RejectedMember& member : result.rejected) {
         refused.insert(member.name);
-        EXPECT_EQ(member.reason, Gbk(L"文件名无效")) << member.name;
+        EXPECT_EQ(member.reason, ToGbk(L"文件名无效")) << member.name;
     }
     EXPECT_EQ(refused, (std::set<std::string>{"CON", "nul.txt", "Aux.Log", "com1", "LPT9.dat",
                                               "http/con/page.html", "prn .txt", "good.txt:hidden",
@@ -138,7 +136,7 @@ TEST(UnpackArchive, FirstMemberOfANameWins) {
     ASSERT_EQ(result.rejected.size(), 2u);
     EXPECT_EQ(result.rejected[0].name, "DUP.TXT");
     EXPECT_EQ(result.rejected[1].name, "dup.txt");
-    for (const RejectedMember& member : result.rejected) EXPECT_EQ(member.reason, Gbk(L"名称重复"));
+    for (const RejectedMember& member : result.rejected) EXPECT_EQ(member.reason, ToGbk(L"名称重复"));
     EXPECT_TRUE(FolderExists(dir / "dir"));  // a folder named twice is no conflict
     EXPECT_EQ(ReadFileText(dir / "good.txt"), kGood);
 }
@@ -151,7 +149,7 @@ TEST(UnpackArchive, AnotherSpellingOfAnEarlierNameNeverReplacesIt) {
     EXPECT_EQ(ReadFileText(dir / ToGbk(L"Ж.txt")), "first");
     ASSERT_EQ(result.rejected.size(), 1u);
     EXPECT_EQ(result.rejected[0].name, ToGbk(L"ж.txt"));
-    EXPECT_EQ(result.rejected[0].reason, Gbk(L"名称重复"));
+    EXPECT_EQ(result.rejected[0].reason, ToGbk(L"名称重复"));
     EXPECT_EQ(ReadFileText(dir / "good.txt"), kGood);
 }
 
@@ -212,9 +210,9 @@ TEST_P(DamagedEngineInAnUpgrade, LeavesTheOldProgramsAndSaysWhy) {
     EXPECT_EQ(ReadFileText(d + "http\\index.html"), "<html>old</html>");
     EXPECT_FALSE(FileExists(d + "ormvex.exe.del"));
     const std::string log = ReadFileText(d + "log\\update.log");
-    EXPECT_NE(log.find("\t" + Gbk(L"安装包文件无效：ormvex.exe（")), std::string::npos) << log;
-    EXPECT_NE(log.find("\t" + Gbk(L"文件缺失，无法升级！") + "\r\n"), std::string::npos) << log;
-    EXPECT_EQ(reason, Gbk(L"文件缺失，无法升级！"));
+    EXPECT_NE(log.find("\t" + ToGbk(L"安装包文件无效：ormvex.exe（")), std::string::npos) << log;
+    EXPECT_NE(log.find("\t" + ToGbk(L"文件缺失，无法升级！") + "\r\n"), std::string::npos) << log;
+    EXPECT_EQ(reason, ToGbk(L"文件缺失，无法升级！"));
     std::vector<std::string> staging;
     EXPECT_EQ(ListFolderNames("", staging, d + "temp\\"), 0u) << "the staging folder is removed";
 }
@@ -250,7 +248,7 @@ TEST(PayloadIntegrity, DuplicateAndDeviceNamedMembersDoNotStopAnUpgrade) {
         EXPECT_NE(engine, "old ormvex.exe") << c.payload;
         EXPECT_FALSE(FileExists(d + "tools\\aux.txt")) << c.payload;
         const std::string log = ReadFileText(d + "log\\update.log");
-        EXPECT_NE(log.find(Gbk(L"安装包文件无效：") + c.loggedName + Gbk(L"（") + Gbk(c.reason) + Gbk(L"）")),
+        EXPECT_NE(log.find(ToGbk(L"安装包文件无效：") + c.loggedName + ToGbk(L"（") + ToGbk(c.reason) + ToGbk(L"）")),
                   std::string::npos)
             << log;
         EXPECT_EQ(reason, "") << c.payload;
@@ -272,7 +270,7 @@ TEST(PayloadIntegrity, NewInstallationWithARefusedMemberIsNotFinished) {
         PlacementRequest request = Request(d, carrier.Module(), &reason);
         request.newInstallation = true;
         EXPECT_EQ(UnpackAndPlacePayload(request), PlacementResult::Incomplete) << c.payload;
-        EXPECT_EQ(reason, Gbk(L"安装包文件无效：") + c.loggedName + Gbk(L"（") + Gbk(c.reason) + Gbk(L"）"));
+        EXPECT_EQ(reason, ToGbk(L"安装包文件无效：") + c.loggedName + ToGbk(L"（") + ToGbk(c.reason) + ToGbk(L"）"));
     }
 }
 
@@ -325,7 +323,7 @@ TEST(PayloadIntegrity, FaultyMembersOfAParallelUnpackLeaveNoPartialFile) {
     PlacementRequest request = Request(d, carrier.Module(), &reason);
     request.newInstallation = true;
     EXPECT_EQ(UnpackAndPlacePayload(request), PlacementResult::Incomplete);
-    EXPECT_EQ(reason.rfind(Gbk(L"安装包文件无效：data/small_bad.bin（"), 0), 0u) << reason;
+    EXPECT_EQ(reason.rfind(ToGbk(L"安装包文件无效：data/small_bad.bin（"), 0), 0u) << reason;
     names.clear();
     ListFolderNames("", names, d + "data\\");
     EXPECT_EQ(names, PartNames()) << "nothing of a damaged member, and no other file";
@@ -346,7 +344,7 @@ TEST(UnpackArchive, AFileKeepsItsNameFromALaterFolder) {
     EXPECT_EQ(ReadFileText(dir / "a"), "file");
     ASSERT_EQ(result.rejected.size(), 1u);
     EXPECT_EQ(result.rejected[0].name, "a/b.txt");
-    EXPECT_EQ(result.rejected[0].reason, Gbk(L"无法写入"));
+    EXPECT_EQ(result.rejected[0].reason, ToGbk(L"无法写入"));
     EXPECT_EQ(ReadFileText(dir / "good.txt"), kGood);
 }
 
@@ -459,9 +457,9 @@ TEST(PayloadIntegrity, HeldFilesAreLoggedAndTheRestIsPlaced) {
     EXPECT_EQ(ReadFileText(d + "Orm.url"), "old shortcut");
     EXPECT_EQ(ReadFileText(d + "tools\\helper.txt"), "new tool");
     const std::string log = ReadFileText(d + "log\\update.log");
-    const std::string copyLine = Gbk(L"Copy失败：") + d + "ormvexd.exe" + Gbk(L"：");
+    const std::string copyLine = ToGbk(L"Copy失败：") + d + "ormvexd.exe" + ToGbk(L"：");
     EXPECT_NE(log.find("\t" + copyLine), std::string::npos) << log;
-    EXPECT_NE(log.find("\t" + Gbk(L"升级文件失败：Orm.url，err=")), std::string::npos) << log;
+    EXPECT_NE(log.find("\t" + ToGbk(L"升级文件失败：Orm.url，err=")), std::string::npos) << log;
     EXPECT_EQ(reason.rfind(copyLine, 0), 0u) << reason;
     EXPECT_TRUE(IsDigitsText(reason.substr(copyLine.size()))) << reason;
 }

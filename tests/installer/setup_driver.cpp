@@ -84,13 +84,6 @@ std::wstring Text(HWND window) {
 
 std::wstring ChildText(HWND window, int id) { return Text(::GetDlgItem(window, id)); }
 
-std::string Gbk(const std::wstring& text) {
-    int size = ::WideCharToMultiByte(936, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string bytes(static_cast<size_t>(size), '\0');
-    ::WideCharToMultiByte(936, 0, text.c_str(), static_cast<int>(text.size()), bytes.data(), size, nullptr, nullptr);
-    return bytes;
-}
-
 std::string RecordPath() {
     char folder[MAX_PATH] = {};
     ::GetWindowsDirectoryA(folder, MAX_PATH);
@@ -304,7 +297,7 @@ void StartNewInstallation(SetupRun& run, HWND dialog, const std::wstring& folder
     PressButton(dialog, IDOK);
     MessageBoxSeen question = run.WaitMessageBox(10s);
     ASSERT_NE(question.window, nullptr);
-    ASSERT_TRUE(question.cancelShown) << Gbk(question.text);
+    ASSERT_TRUE(question.cancelShown) << ToGbk(question.text);
     ASSERT_TRUE(AnswerMessageBox(question, IDOK));
 }
 

@@ -51,8 +51,6 @@ void PressButton(HWND dialog, int id);
 // control's own handle. Sent, so both were handled when this returns.
 void SendDoubleClickNotifications(HWND dialog, int id);
 using testing_support::ClickControl;
-// Wide text as GBK bytes, for comparing with files the installer wrote.
-std::string Gbk(const std::wstring& text);
 
 struct MessageBoxSeen {
     HWND window = nullptr;

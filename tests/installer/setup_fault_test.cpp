@@ -68,7 +68,7 @@ protected:
         std::cout << "unattended upgrade, start to end: " << seconds << " s" << std::endl;
         RecordProperty("unattended upgrade seconds", std::to_string(seconds));
         ASSERT_TRUE(WaitFor(BothServicesRunning, 30s));
-        ASSERT_EQ(Count(UpdateLog(folder_), Gbk(L"升级完成！")), 1u) << UpdateLog(folder_);
+        ASSERT_EQ(Count(UpdateLog(folder_), ToGbk(L"升级完成！")), 1u) << UpdateLog(folder_);
     }
 
     testing_support::StandinEngine engine_;
@@ -85,14 +85,14 @@ TEST_P(InterruptedUpgrade, SecondRunCompletesAndKeepsTheConfiguration) {
         interrupted.Kill();
         // The run is gone: what the folder and the services show now is where it ended.
         endedAtThePoint = c.reached(folder_);
-        ASSERT_EQ(Count(UpdateLog(folder_), Gbk(L"升级完成！")), completedRuns) << "the run ended before its end";
+        ASSERT_EQ(Count(UpdateLog(folder_), ToGbk(L"升级完成！")), completedRuns) << "the run ended before its end";
         if (endedAtThePoint) break;
         // Seen at the point, ended after it: a weaker case. A whole run puts the
         // installation back as SetUp left it, and the point is tried again.
         std::cout << "attempt " << attempt << ": the run had passed the point when it was ended" << std::endl;
         SetupRun whole("update");
         ASSERT_TRUE(whole.WaitExit(kRunLimit)) << UpdateLog(folder_);
-        ASSERT_EQ(Count(UpdateLog(folder_), Gbk(L"升级完成！")), ++completedRuns) << UpdateLog(folder_);
+        ASSERT_EQ(Count(UpdateLog(folder_), ToGbk(L"升级完成！")), ++completedRuns) << UpdateLog(folder_);
         ASSERT_TRUE(WaitFor(BothServicesRunning, 30s));
     }
     ASSERT_TRUE(endedAtThePoint) << "no run could be ended at the point in " << kAttempts << " attempts";
@@ -100,8 +100,8 @@ TEST_P(InterruptedUpgrade, SecondRunCompletesAndKeepsTheConfiguration) {
     SetupRun again("update");
     ASSERT_TRUE(again.WaitExit(kRunLimit)) << UpdateLog(folder_);
     const std::string log = UpdateLog(folder_);
-    EXPECT_EQ(Count(log, Gbk(L"升级完成！")), completedRuns + 1) << log;
-    EXPECT_EQ(log.find(Gbk(L"失败")), std::string::npos) << log;
+    EXPECT_EQ(Count(log, ToGbk(L"升级完成！")), completedRuns + 1) << log;
+    EXPECT_EQ(log.find(ToGbk(L"失败")), std::string::npos) << log;
     for (const char* name : {"ormvex.exe", "ormvexd.exe", "OrmVexPanel.exe", "update.exe", "http\\index.html"})
         EXPECT_TRUE(FileExists(folder_ + name)) << name;
     EXPECT_EQ(ReadFileText(folder_ + "config\\config.db"), kCustomerData);

@@ -95,13 +95,13 @@ void ExpectRestartActionsUnlessWineDropsThem(const char* name) {
 std::string ProgramGroup() {
     wchar_t path[MAX_PATH] = {};
     ::SHGetSpecialFolderPathW(nullptr, path, CSIDL_COMMON_PROGRAMS, FALSE);
-    return Gbk(path) + Gbk(L"\\Orm软件\\防入侵集群系统\\");
+    return ToGbk(path) + ToGbk(L"\\Orm软件\\防入侵集群系统\\");
 }
 
 std::string DesktopFolder() {
     wchar_t path[MAX_PATH] = {};
     ::SHGetSpecialFolderPathW(nullptr, path, CSIDL_DESKTOPDIRECTORY, FALSE);
-    return Gbk(path) + "\\";
+    return ToGbk(path) + "\\";
 }
 
 // Seconds since `start`, written where the test log keeps it.
@@ -127,7 +127,7 @@ TEST(SetupModes, WithoutRecordProposesAFreshEditableFolder) {
     HWND dialog = run.WaitSetupWindow(kWindowLimit);
     ASSERT_NE(dialog, nullptr);
     const std::wstring path = ChildText(dialog, kPathField);
-    EXPECT_TRUE(std::regex_match(Gbk(path), std::regex(R"([CD]:\\ormtech\.local\\ormvex[0-9]{4}\\)"))) << Gbk(path);
+    EXPECT_TRUE(std::regex_match(ToGbk(path), std::regex(R"([CD]:\\ormtech\.local\\ormvex[0-9]{4}\\)"))) << ToGbk(path);
     EXPECT_FALSE(IsReadOnly(dialog, kPathField));
     EXPECT_EQ(ChildText(dialog, kVersionLine), L"1.1.0");
     RECT r{};
@@ -158,21 +158,21 @@ TEST_P(SetupModeTable, ChoosesTheMode) {
     ASSERT_NE(dialog, nullptr);
     const std::wstring path = ChildText(dialog, kPathField);
     if (c.record && c.folderThere) {
-        EXPECT_EQ(Gbk(path), kInstalled);
+        EXPECT_EQ(ToGbk(path), kInstalled);
         EXPECT_TRUE(IsReadOnly(dialog, kPathField));
     } else {
-        EXPECT_NE(Gbk(path).find("ormtech.local"), std::string::npos) << Gbk(path);
+        EXPECT_NE(ToGbk(path).find("ormtech.local"), std::string::npos) << ToGbk(path);
         EXPECT_FALSE(IsReadOnly(dialog, kPathField));
     }
     if (c.unattended) {
         // Started at once; the newer installed version is refused in the log only, and
         // the window stays open and usable.
-        const std::string expected = Gbk(L"启动在线升级") + "\r\n";
-        ASSERT_TRUE(WaitFor([&] { return Log(kInstalled).find(Gbk(L"无法升级到更陈旧的版本。")) != std::string::npos; }, 10s))
+        const std::string expected = ToGbk(L"启动在线升级") + "\r\n";
+        ASSERT_TRUE(WaitFor([&] { return Log(kInstalled).find(ToGbk(L"无法升级到更陈旧的版本。")) != std::string::npos; }, 10s))
             << Log(kInstalled);
         const std::string log = Log(kInstalled);
         EXPECT_NE(log.find("\t" + expected), std::string::npos);
-        EXPECT_NE(log.find("\t" + Gbk(L"当前系统已经安装过更新的版本：1.2.0，无法升级到更陈旧的版本。") + "\r\n"),
+        EXPECT_NE(log.find("\t" + ToGbk(L"当前系统已经安装过更新的版本：1.2.0，无法升级到更陈旧的版本。") + "\r\n"),
                   std::string::npos);
         ExpectIdleAgain(dialog);
         EXPECT_TRUE(run.IsRunning());
@@ -220,9 +220,9 @@ TEST_P(SetupRefusalTable, RefusesWithItsTextAndTouchesNothing) {
     if (c.path) TypePath(dialog, c.path);
     // The folder an accepted press would have made: the field's path (the proposed one
     // may be on C: or D:), a relative one below the installer's working folder.
-    const std::string pathInField = Gbk(ChildText(dialog, kPathField));
+    const std::string pathInField = ToGbk(ChildText(dialog, kPathField));
     if (c.path) {
-        ASSERT_EQ(pathInField, Gbk(c.path));
+        ASSERT_EQ(pathInField, ToGbk(c.path));
     }
     ASSERT_FALSE(pathInField.empty());
     const bool relative = pathInField.find(':') == std::string::npos;
@@ -371,9 +371,9 @@ TEST_P(SetupQuestionTable, NamesTheFolderAndCancelTouchesNothing) {
     ASSERT_NE(box.window, nullptr);
     EXPECT_EQ(box.title, L"Orm·防入侵集群系统");
     EXPECT_TRUE(box.cancelShown);
-    const std::string pathNow = Gbk(ChildText(dialog, kPathField));
-    EXPECT_TRUE(std::regex_match(Gbk(box.text), std::regex(Gbk(c.questionRe)))) << Gbk(box.text);
-    EXPECT_NE(Gbk(box.text).find("[" + pathNow + "]"), std::string::npos) << pathNow;
+    const std::string pathNow = ToGbk(ChildText(dialog, kPathField));
+    EXPECT_TRUE(std::regex_match(ToGbk(box.text), std::regex(ToGbk(c.questionRe)))) << ToGbk(box.text);
+    EXPECT_NE(ToGbk(box.text).find("[" + pathNow + "]"), std::string::npos) << pathNow;
     ASSERT_TRUE(AnswerMessageBox(box, IDCANCEL));
     ExpectIdleAgain(dialog);
     EXPECT_FALSE(FolderExists(pathNow) && !c.engineThere);
@@ -427,7 +427,7 @@ TEST(SetupRuns, NewInstallationThroughTheWindows) {
     EXPECT_EQ(Text(success), SetupTitle());
     // The address service answered with an IPv4 address: the field shows the public
     // address, built from the local one under the new entry path.
-    const std::string shown = Gbk(ChildText(success, kAddressField));
+    const std::string shown = ToGbk(ChildText(success, kAddressField));
     std::smatch entry;
     ASSERT_TRUE(std::regex_match(shown, entry, std::regex(R"(http://203\.0\.113\.7:6689/([0-9a-z]{8}))"))) << shown;
     const std::string local = "http://localhost:6689/" + entry[1].str();
@@ -467,7 +467,7 @@ TEST(SetupRuns, NewInstallationThroughTheWindows) {
     const std::string uninstallKey = Unscrambled(scrambled::kUninstallParentKey) + kEngineServiceName;
     const std::pair<const char*, std::string> values[] = {
         {"DisplayIcon", panel},
-        {"DisplayName", Gbk(L"Orm·防入侵集群系统")},
+        {"DisplayName", ToGbk(L"Orm·防入侵集群系统")},
         {"DisplayVersion", "1.1.0"},
         {"Publisher", "Ormtech"},
         {"UninstallPath", panel + " uninstall"},
@@ -482,19 +482,19 @@ TEST(SetupRuns, NewInstallationThroughTheWindows) {
     struct LinkCase {
         std::string link, target, icon, arguments, description;
     } links[] = {
-        {DesktopFolder() + Gbk(L"Orm·防入侵集群系统.lnk"), panel, panel, "", Gbk(L"Orm·防入侵集群系统")},
-        {group + Gbk(L"打开[Orm·防入侵集群系统]托盘.lnk"), panel, panel, "", Gbk(L"打开[Orm·防入侵集群系统]托盘")},
-        {group + Gbk(L"打开[Orm·防入侵集群系统]面板.lnk"), local, panel, "", Gbk(L"打开[Orm·防入侵集群系统]面板")},
+        {DesktopFolder() + ToGbk(L"Orm·防入侵集群系统.lnk"), panel, panel, "", ToGbk(L"Orm·防入侵集群系统")},
+        {group + ToGbk(L"打开[Orm·防入侵集群系统]托盘.lnk"), panel, panel, "", ToGbk(L"打开[Orm·防入侵集群系统]托盘")},
+        {group + ToGbk(L"打开[Orm·防入侵集群系统]面板.lnk"), local, panel, "", ToGbk(L"打开[Orm·防入侵集群系统]面板")},
         // The shell keeps the quoted target without its quotes.
-        {folder + "uninstall.lnk", panel, panel, "uninstall", Gbk(L"卸载防入侵集群系统")},
-        {group + Gbk(L"卸载[Orm·防入侵集群系统].lnk"), folder + "uninstall.lnk", folder + "uninstall.lnk", "",
-         Gbk(L"卸载[Orm·防入侵集群系统]")},
+        {folder + "uninstall.lnk", panel, panel, "uninstall", ToGbk(L"卸载防入侵集群系统")},
+        {group + ToGbk(L"卸载[Orm·防入侵集群系统].lnk"), folder + "uninstall.lnk", folder + "uninstall.lnk", "",
+         ToGbk(L"卸载[Orm·防入侵集群系统]")},
     };
     for (const LinkCase& c : links) {
         SCOPED_TRACE(c.link);
         ShellLinkFields fields;
         ASSERT_TRUE(testing_support::ReadShellLink(c.link, fields));
-        std::string target = Gbk(fields.target);
+        std::string target = ToGbk(fields.target);
         // Wine's link object keeps a target that is no file as a path below the
         // folder the installer ran in ("C:\setup\http:\localhost:6689\...").
         if (c.target == local && target != local) {
@@ -505,18 +505,18 @@ TEST(SetupRuns, NewInstallationThroughTheWindows) {
         } else {
             EXPECT_EQ(target, c.target);
         }
-        EXPECT_EQ(Gbk(fields.icon), c.icon);
-        EXPECT_EQ(Gbk(fields.arguments), c.arguments);
-        EXPECT_EQ(Gbk(fields.description), c.description);
-        EXPECT_EQ(Gbk(fields.workingFolder), c.link.substr(0, 3));
+        EXPECT_EQ(ToGbk(fields.icon), c.icon);
+        EXPECT_EQ(ToGbk(fields.arguments), c.arguments);
+        EXPECT_EQ(ToGbk(fields.description), c.description);
+        EXPECT_EQ(ToGbk(fields.workingFolder), c.link.substr(0, 3));
     }
     // The installation record, and the panel started for the tray.
     EXPECT_EQ(ReadRecord("apppath"), folder);
     EXPECT_TRUE(std::regex_match(ReadRecord("settime"), std::regex(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})")));
     std::wstring panelLine;
     EXPECT_TRUE(WaitFor([&] { return !(panelLine = RunningCommandLine(L"OrmVexPanel.exe")).empty(); }, 20s));
-    EXPECT_TRUE(std::regex_match(Gbk(panelLine), std::regex(R"(.*OrmVexPanel\.exe"? autorun)", std::regex::icase)))
-        << Gbk(panelLine);
+    EXPECT_TRUE(std::regex_match(ToGbk(panelLine), std::regex(R"(.*OrmVexPanel\.exe"? autorun)", std::regex::icase)))
+        << ToGbk(panelLine);
 }
 
 TEST(SetupRuns, NewInstallationWithoutDesktopLinksAsksTheEngineForItsAddress) {
@@ -541,7 +541,7 @@ TEST(SetupRuns, NewInstallationWithoutDesktopLinksAsksTheEngineForItsAddress) {
     HWND success = run.WaitSuccessDialog(120s);
     ASSERT_NE(success, nullptr);
     // The field shows the local address, the one the engine reports.
-    const std::string shown = Gbk(ChildText(success, kAddressField));
+    const std::string shown = ToGbk(ChildText(success, kAddressField));
     EXPECT_TRUE(std::regex_match(shown, std::regex(R"(http://localhost:6689/[0-9a-z]{8})"))) << shown;
     EXPECT_EQ(EngineLocalUrl(folder), shown);
     ClickControl(success, kOpenArea);
@@ -559,7 +559,7 @@ TEST(SetupRuns, NewInstallationWithoutDesktopLinksAsksTheEngineForItsAddress) {
     ASSERT_TRUE(run.WaitExit(20s));
 
     // No links anywhere; the rest of a new installation is there.
-    EXPECT_FALSE(FileExists(DesktopFolder() + Gbk(L"Orm·防入侵集群系统.lnk")));
+    EXPECT_FALSE(FileExists(DesktopFolder() + ToGbk(L"Orm·防入侵集群系统.lnk")));
     EXPECT_FALSE(FolderExists(ProgramGroup()));
     EXPECT_FALSE(FileExists(folder + "uninstall.lnk"));
     EXPECT_EQ(ReadRegistryText(Unscrambled(scrambled::kUninstallParentKey) + kEngineServiceName, "UninstallString",
@@ -578,8 +578,8 @@ TEST(SetupRuns, UnattendedUpgradeLogsAndEndsByItself) {
     SetupRun run("update");
     ASSERT_TRUE(run.WaitExit(120s)) << Log(kInstalled);
     const std::string log = Log(kInstalled);
-    const size_t started = log.find("\t" + Gbk(L"启动在线升级") + "\r\n");
-    const size_t finished = log.find("\t" + Gbk(L"升级完成！") + "\r\n");
+    const size_t started = log.find("\t" + ToGbk(L"启动在线升级") + "\r\n");
+    const size_t finished = log.find("\t" + ToGbk(L"升级完成！") + "\r\n");
     ASSERT_NE(started, std::string::npos) << log;
     ASSERT_NE(finished, std::string::npos) << log;
     EXPECT_LT(started, finished);
@@ -601,7 +601,7 @@ TEST(SetupRuns, UnattendedRunOverANewerVersionIsRefusedInTheLogAndStaysOpen) {
     PrepareInstallation(kInstalled, "1.2.0");
     WriteRecord(kInstalled);
     SetupRun run("update");
-    const std::string refusal = "\t" + Gbk(L"当前系统已经安装过更新的版本：1.2.0，无法升级到更陈旧的版本。") + "\r\n";
+    const std::string refusal = "\t" + ToGbk(L"当前系统已经安装过更新的版本：1.2.0，无法升级到更陈旧的版本。") + "\r\n";
     ASSERT_TRUE(WaitFor([&] { return Log(kInstalled).find(refusal) != std::string::npos; }, 30s)) << Log(kInstalled);
     // No message box and no end: the window stays open and usable, as after any refusal.
     EXPECT_EQ(run.WaitMessageBox(2s).window, nullptr);
@@ -658,7 +658,7 @@ TEST(SetupFolderChoice, UpgradeKeepsItsPath) {
     EXPECT_FALSE(box.cancelShown);
     EXPECT_EQ(box.kindColour, testing_support::kKindRed);
     ASSERT_TRUE(AnswerMessageBox(box, IDOK));
-    EXPECT_EQ(Gbk(ChildText(dialog, kPathField)), kInstalled);
+    EXPECT_EQ(ToGbk(ChildText(dialog, kPathField)), kInstalled);
 }
 
 TEST(SetupFolderChoice, CancelledChooserLeavesThePath) {
@@ -708,7 +708,7 @@ TEST(SetupRuns, InteractiveUpgradeOverARunningEngine) {
     HWND success = run.WaitSuccessDialog(120s);
     ASSERT_NE(success, nullptr);
     // No new entry path on an upgrade: the address is the one the engine reports.
-    const std::string address = Gbk(ChildText(success, kAddressField));
+    const std::string address = ToGbk(ChildText(success, kAddressField));
     EXPECT_EQ(address.rfind("http://localhost:6689", 0), 0u) << address;
     PressButton(success, kCloseButton);
     ASSERT_TRUE(run.WaitExit(20s));
@@ -720,5 +720,5 @@ TEST(SetupRuns, InteractiveUpgradeOverARunningEngine) {
     EXPECT_EQ(ReadRegistryText(Unscrambled(scrambled::kUninstallParentKey) + kEngineServiceName, "UninstallString",
                                kRegistryView64),
               std::nullopt);
-    EXPECT_EQ(Log(folder).find(Gbk(L"失败")), std::string::npos) << Log(folder);
+    EXPECT_EQ(Log(folder).find(ToGbk(L"失败")), std::string::npos) << Log(folder);
 }

@@ -70,7 +70,7 @@ TEST(SetupInterrupt, OkEndsTheProcessAtOnceAndTheWorkerDoesNothingMore) {
     EXPECT_FALSE(UninstallEntryThere());
     // Only a finished run is recorded as an installation, and the log names no success.
     EXPECT_EQ(ReadRecord("apppath"), "");
-    EXPECT_EQ(UpdateLog(kFolder).find(Gbk(L"完成")), std::string::npos) << UpdateLog(kFolder);
+    EXPECT_EQ(UpdateLog(kFolder).find(ToGbk(L"完成")), std::string::npos) << UpdateLog(kFolder);
 
     // The user runs the installer again on that folder: still a new installation.
     SetupRun again;
@@ -78,7 +78,7 @@ TEST(SetupInterrupt, OkEndsTheProcessAtOnceAndTheWorkerDoesNothingMore) {
     ASSERT_NE(dialog, nullptr);
     ASSERT_NO_FATAL_FAILURE(StartNewInstallation(again, dialog, GbkToWide(kFolder)));
     EXPECT_TRUE(WaitFor([&] { return ChildText(dialog, kStatusLine) == L"正在安装..."; }, 10s))
-        << Gbk(ChildText(dialog, kStatusLine));
+        << ToGbk(ChildText(dialog, kStatusLine));
 }
 
 }  // namespace

@@ -96,7 +96,7 @@ TEST(UpdateNotice, ReachesTheEngineBeforeTheWorkerStarts) {
 
     // The upgrade itself goes on once the wait for the answer is over.
     ASSERT_TRUE(run.WaitExit(kRunLimit)) << UpdateLog(folder);
-    EXPECT_NE(UpdateLog(folder).find(Gbk(L"升级完成！")), std::string::npos) << UpdateLog(folder);
+    EXPECT_NE(UpdateLog(folder).find(ToGbk(L"升级完成！")), std::string::npos) << UpdateLog(folder);
     const std::string heard = ReadFileText(requests);
     EXPECT_EQ(heard.rfind(std::string(kNotice) + "\r\n", 0), 0u) << heard;
     EXPECT_EQ(Count(heard, kNotice), 1u) << heard;

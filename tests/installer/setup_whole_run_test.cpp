@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "foundation/text.h"
 #include "payload_carrier.h"
 #include "setup_driver.h"
 #include "start_record.h"
@@ -45,7 +46,7 @@ TEST(SetupWholeRun, PanelStartsWithShowCommand8AndSuccessDialogDoubleClicksActOn
     EXPECT_EQ(panelStarts[0].showCommand, kShowWithoutActivation);
 
     // The open area opens the local address, the product link the product page: once each.
-    const std::string local = Gbk(ChildText(success, kAddressField));
+    const std::string local = ToGbk(ChildText(success, kAddressField));
     ASSERT_EQ(local.rfind("http://localhost:6689/", 0), 0u) << local;
     struct Case {
         int control;

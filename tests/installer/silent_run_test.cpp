@@ -66,7 +66,7 @@ TEST(SilentRun, NewInstallationShowsNoWindowAndEndsWithZero) {
     EXPECT_EQ(visibleSeen, 0);
     EXPECT_EQ(run.ExitCode(), 0u) << UpdateLog(d) << ReadFileText(SilentMachineLogPath());
     EXPECT_EQ(ReadRecord("apppath"), d);
-    EXPECT_NE(UpdateLog(d).find(Gbk(L"安装完成！")), std::string::npos) << UpdateLog(d);
+    EXPECT_NE(UpdateLog(d).find(ToGbk(L"安装完成！")), std::string::npos) << UpdateLog(d);
 }
 
 TEST(SilentRun, ExitCodesOfRefusalsBeforeAnythingChanges) {
@@ -98,7 +98,7 @@ TEST(SilentRun, CloseRequestInterruptsTheRunWithTheInterruptedCode) {
     ASSERT_TRUE(::PostMessageW(window, WM_CLOSE, 0, 0));
     ASSERT_TRUE(run.WaitExit(20s));
     EXPECT_EQ(run.ExitCode(), static_cast<DWORD>(ExitCodeOf(RunFailure::Interrupted)));
-    const std::string interrupted = Gbk(L"静默安装被中断（退出码2）：C:\\ormvexstop");
+    const std::string interrupted = ToGbk(L"静默安装被中断（退出码2）：C:\\ormvexstop");
     EXPECT_NE(ReadFileText(SilentMachineLogPath()).find(interrupted), std::string::npos)
         << ReadFileText(SilentMachineLogPath());
     EXPECT_NE(UpdateLog(d).find(interrupted), std::string::npos) << UpdateLog(d);

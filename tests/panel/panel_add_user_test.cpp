@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "channel/channel_test_support.h"
+#include "foundation/text.h"
 #include "panel_driver.h"
 #include "resources/panel/resource.h"
 #include "support/test_support.h"
@@ -154,7 +155,7 @@ TEST_P(PanelAddUserAnswer, ShowsTheEnginesReply) {
     EXPECT_TRUE(WaitFor([&] { return MessageKindColour(message) == v.colour; }, kDialogLimit));
     SaveScreenshot(message, std::string("add_user_answer_") + v.name);
     // The code went out as typed, in the system code page.
-    std::string sent = "<softpass>" + testing_support::GbkOf(v.code) + "</softpass>";
+    std::string sent = "<softpass>" + ToGbk(v.code) + "</softpass>";
     EXPECT_NE(RecordedRequests(scene).find("<cmd>adduser</cmd>" + sent), std::string::npos) << RecordedRequests(scene);
     ClickControl(message, IDOK);
     EXPECT_TRUE(WaitFor([&] { return !::IsWindow(message); }, kDialogLimit));

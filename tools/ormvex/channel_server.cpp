@@ -1,8 +1,12 @@
 #include "tools/ormvex/channel_server.h"
 
+#include <chrono>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "foundation/aes.h"
+#include "foundation/files.h"
 #include "foundation/scramble.h"
 #include "foundation/text.h"
 #include "foundation/unique_handle.h"
@@ -33,14 +37,23 @@ std::string TestStatus(const CStandinSettings& settings, std::string answer) {
 }
 
 // "inplace": the pause between the two halves of an answer written in place; an
-// engine may take up to 100 ms to complete the file once it has appeared.
-constexpr DWORD kInPlacePauseMs = 40;
+// engine may take up to 100 ms to complete the file once it has appeared. The file
+// appears at a random moment of the client's 100 ms between polls, so that a client
+// reading it the moment it sees it finds it incomplete seven times in ten.
+constexpr DWORD kInPlacePauseMs = 70;
+constexpr DWORD kClientPollMs = 100;
 
 std::string AnswerFilePath(const std::string& folder) { return folder + "config\\_panel.db"; }
 
 // Written in place, in two parts, readable between them: what a client that reads
 // the file the moment it appears would take for the whole answer is its first half.
+// How long the file stood incomplete (from its creation to the end of the second
+// part) is recorded in config\standin_inplace_ms.txt, one line per answer: on a busy
+// machine the pause can outlast the 100 ms an engine is given, and a test then knows.
 void WriteAnswerFileInPlace(const std::string& folder, const std::string& sealed) {
+    static std::minstd_rand moments(::GetTickCount());
+    ::Sleep(moments() % kClientPollMs);
+    const auto created = std::chrono::steady_clock::now();
     UniqueFile file(::CreateFileA(AnswerFilePath(folder).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
                                   nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return;
@@ -50,6 +63,10 @@ void WriteAnswerFileInPlace(const std::string& folder, const std::string& sealed
     ::FlushFileBuffers(file.get());
     ::Sleep(kInPlacePauseMs);
     ::WriteFile(file.get(), sealed.data() + half, static_cast<DWORD>(sealed.size()) - half, &written, nullptr);
+    const auto incomplete =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - created);
+    file.reset();
+    WriteTextFile(folder + "config\\standin_inplace_ms.txt", true, true, std::to_string(incomplete.count()));
 }
 
 // Written under a temporary name and renamed: the file is complete when it appears.
