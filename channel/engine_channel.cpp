@@ -67,8 +67,7 @@ const std::string& CEngineChannel::ChannelKeyText() {
 bool CEngineChannel::ExchangeWithEngine(const std::string& request, const std::string& installFolder,
                                         std::string& answer) {
     // The engine answers into a file of the installation it serves.
-    std::string folder = installFolder.empty() ? ModuleFolder() : installFolder;
-    if (folder.empty() || folder.back() != '\\') folder += '\\';
+    const std::string folder = WithBackslash(installFolder.empty() ? ModuleFolder() : installFolder);
     const std::string answerFile = folder + kAnswerFile;
 
     // One exchange at a time in this process, and on the machine.

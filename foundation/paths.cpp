@@ -38,9 +38,7 @@ std::string ModuleFolder() { return FolderOf(ModulePath()); }
 std::string WindowsFolder() {
     char path[MAX_PATH + 1] = {};
     ::GetWindowsDirectoryA(path, MAX_PATH);
-    std::string folder(path);
-    if (folder.empty() || folder.back() != '\\') folder += '\\';
-    return folder;
+    return WithBackslash(path);
 }
 
 bool PathIs(const std::string& path, bool folder) {

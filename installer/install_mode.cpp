@@ -19,9 +19,7 @@ constexpr std::size_t kProductFolderDigits = 4;
 }  // namespace
 
 std::string InstallRecordPath() {
-    std::string windows = WindowsFolder();
-    if (!windows.empty() && windows.back() != '\\') windows += '\\';
-    return windows + kProductTag + ".db";
+    return WindowsFolder() + kProductTag + ".db";
 }
 
 std::string RecordedInstallFolder() {
@@ -29,9 +27,8 @@ std::string RecordedInstallFolder() {
     if (!FileExistsReal(record)) return std::string();
     CIniReader ini;
     ini.SetFile(record);
-    std::string folder = ini.ReadString("apppath", kProductTag);
-    if (!folder.empty() && folder.back() != '\\') folder += '\\';
-    return folder;
+    const std::string folder = ini.ReadString("apppath", kProductTag);
+    return folder.empty() ? folder : WithBackslash(folder);
 }
 
 void WriteInstallRecord(const std::string& appPath) {

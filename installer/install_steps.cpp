@@ -67,16 +67,13 @@ private:
 };
 
 std::string UpdateLogOf(const InstallInputs& inputs) {
-    std::string logFolder = inputs.logFolder;
-    if (!logFolder.empty() && logFolder.back() != '\\') logFolder += '\\';
+    const std::string logFolder = inputs.logFolder.empty() ? std::string() : WithBackslash(inputs.logFolder);
     return logFolder + "log\\update.log";
 }
 
 // The folder, ending in a backslash.
 std::string InstallFolderOf(const InstallInputs& inputs) {
-    std::string d = CStringUtil().WideToMulti(inputs.pathField);
-    if (d.empty() || d.back() != '\\') d += '\\';
-    return d;
+    return WithBackslash(CStringUtil().WideToMulti(inputs.pathField));
 }
 
 // A folder made here belongs to the administrators and the system alone; an existing

@@ -475,8 +475,7 @@ std::size_t WriteMembers(const std::string& archivePath, const MappedArchive& ar
 
 UnpackResult UnpackArchive(const std::string& archivePath, const std::string& baseFolder) {
     UnpackResult result;
-    std::string base = baseFolder;
-    if (base.empty() || base.back() != '\\') base += '\\';
+    const std::string base = WithBackslash(baseFolder);
     if (!PathExistsReal(base, true)) return result;
 
     RedirectionOff redirection;

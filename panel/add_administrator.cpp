@@ -2,6 +2,7 @@
 
 #include "panel/dialog_add_user.h"
 #include "panel/dialog_msg.h"
+#include "panel/panel_message.h"
 #include "channel/engine_channel.h"
 #include "foundation/text.h"
 #include "panel/panel_values.h"
@@ -17,10 +18,8 @@ void AddAdministrator(CEngineChannel& channel) {
     bool done = channel.SendEngineCommand("adduser", "<softpass>" + AuthCode + "</softpass>", answer);
     std::wstring text = GbkToWide(TextBetween(answer, "<data>", "</data>"));
     // Its reply, as a success or an error.
-    CDialogMsg message;
     if (done)
-        message.SetMessage(CDialogMsg::kSuccess, false, L"添加成功", text);
+        ShowPanelMessage(CDialogMsg::kSuccess, false, L"添加成功", text);
     else
-        message.SetMessage(CDialogMsg::kError, false, L"错误", text);
-    message.DoModal();
+        ShowPanelMessage(CDialogMsg::kError, false, L"错误", text);
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/text.h"
 #include "panel/dialog_msg.h"
+#include "panel/panel_message.h"
 #include "panel/panel_values.h"
 #include "resources/panel/resource.h"
 
@@ -34,9 +35,7 @@ void CDialogAddUser::OnOK() {
     //    the request's markup, which the engine reads without any unescaping, so a
     //    "<" or ">" could only rewrite the request, never reach the engine as a code.
     if (CodeText.size() < kShortestCode || CodeText.find_first_of(L"<>") != std::wstring::npos) {
-        CDialogMsg message(m_hWnd);
-        message.SetMessage(CDialogMsg::kError, false, L"Orm", L"授权密码输入错误！");
-        message.DoModal();
+        ShowPanelMessage(CDialogMsg::kError, false, L"Orm", L"授权密码输入错误！", m_hWnd);
         return;
     }
     // The code in the system code page, and done.

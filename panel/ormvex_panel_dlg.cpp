@@ -13,6 +13,7 @@
 #include "panel/dialog_msg_quit.h"
 #include "panel/dialog_set.h"
 #include "panel/dialog_show.h"
+#include "panel/panel_message.h"
 #include "panel/panel_values.h"
 #include "panel/repair.h"
 #include "panel/system_switch.h"
@@ -250,9 +251,7 @@ void COrmVexPanelDlg::OpenManagementSite() {
     bool done = channel_.SendEngineCommand("geturl", "", answer);
     std::string data = TextBetween(answer, "<data>", "</data>");
     if (!done) {
-        CDialogMsg message;
-        message.SetMessage(CDialogMsg::kError, false, L"错误", GbkToWide(data));
-        message.DoModal();
+        ShowPanelMessage(CDialogMsg::kError, false, L"错误", GbkToWide(data));
         return;
     }
     std::string address = TextBetween(data, "<localurl>", "</localurl>");
@@ -273,9 +272,7 @@ void COrmVexPanelDlg::ShowInformation() {
         return;
     }
     if (data.empty()) return;
-    CDialogMsg message;
-    message.SetMessage(CDialogMsg::kError, false, L"错误", GbkToWide(data));
-    message.DoModal();
+    ShowPanelMessage(CDialogMsg::kError, false, L"错误", GbkToWide(data));
 }
 
 void COrmVexPanelDlg::QuitFromTray() {

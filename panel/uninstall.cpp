@@ -10,6 +10,7 @@
 #include "foundation/text.h"
 #include "panel/dialog_add_user.h"
 #include "panel/dialog_msg.h"
+#include "panel/panel_message.h"
 #include "channel/engine_channel.h"
 #include "panel/panel_values.h"
 #include "panel/remove_installation.h"
@@ -22,9 +23,7 @@ constexpr DWORD kAfterUpdateNoticeMs = 1000;
 [[noreturn]] void EndUninstall() { ::ExitProcess(0); }
 
 int Ask(int kind, bool showCancel, const std::wstring& title, const std::wstring& text) {
-    CDialogMsg message;
-    message.SetMessage(kind, showCancel, title, text);
-    return static_cast<int>(message.DoModal());
+    return static_cast<int>(ShowPanelMessage(kind, showCancel, title, text));
 }
 
 [[noreturn]] void RefuseWith(const std::wstring& text) {
