@@ -88,7 +88,6 @@ bool CEngineChannel::ExchangeWithEngine(const std::string& request, const std::s
         answer = EngineNotRunningText();
         return false;
     }
-    // Await the answer file.
     bool received = false;
     std::string opened;
     for (int attempt = 0; attempt < kAnswerPollAttempts; ++attempt) {

@@ -11,8 +11,8 @@ add_custom_command(
   OUTPUT ${ORMVEX_ENCODER}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/host-tools
   COMMAND ${ORMVEX_HOST_CXX} -std=c++17 -O2 -Wall -Wextra
-          -o ${ORMVEX_ENCODER} ${CMAKE_SOURCE_DIR}/tools/scramble/encode_scrambled.cpp
-  DEPENDS ${CMAKE_SOURCE_DIR}/tools/scramble/encode_scrambled.cpp
+          -o ${ORMVEX_ENCODER} ${CMAKE_SOURCE_DIR}/tools/build/encode_scrambled.cpp
+  DEPENDS ${CMAKE_SOURCE_DIR}/tools/build/encode_scrambled.cpp
   COMMENT "Building the scrambled-text encoder for the build host")
 add_custom_command(
   OUTPUT ${ORMVEX_GENERATED_DIR}/scrambled_texts.h

@@ -45,13 +45,11 @@ COLORREF CXPButton::BandColour(int band, bool hot, bool pressedLook) {
 void CXPButton::DrawItem(LPDRAWITEMSTRUCT drawItem) {
     HDC dc = drawItem->hDC;
     RECT rect = drawItem->rcItem;
-    // The rounded outer frame.
     {
         CSelectObject pen(dc, boundary_.get());
         CSelectObject brush(dc, ::GetStockObject(NULL_BRUSH));
         ::RoundRect(dc, rect.left, rect.top, rect.right, rect.bottom, kCornerEllipse, kCornerEllipse);
     }
-    // Focus and the pressed look.
     bool focused = (drawItem->itemState & ODS_FOCUS) != 0;
     bool pressedLook = focused || (drawItem->itemState & (ODS_SELECTED | ODS_DEFAULT)) != 0;
     // The gradient inside the system's edge.
@@ -65,9 +63,7 @@ void CXPButton::DrawItem(LPDRAWITEMSTRUCT drawItem) {
         RECT row{inner.left, y, inner.right, y + 1};
         ::FillRect(dc, &row, fill.get());
     }
-    // Hot or focus frame lines.
     if (hover_.Hot() || focused) DrawFrameLines(dc, inner, hover_.Hot());
-    // The caption.
     std::wstring text = GetWindowTextW();
     if (text.empty()) return;
     RECT area = rect;

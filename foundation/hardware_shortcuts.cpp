@@ -56,7 +56,6 @@ int CHardware::CreateShortcut(const std::string& linkPath, const std::string& ta
     if (linkPath.size() < kShortestLinkPath) return 0;
     CStringUtil convert;
     const std::wstring link = convert.MultiToWide(linkPath);
-    // The shell's link object.
     ComInit com(COINIT_APARTMENTTHREADED);
     if (!com.Usable()) return 0;
     ComPtr<IShellLinkW> shellLink;

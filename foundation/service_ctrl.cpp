@@ -103,7 +103,6 @@ int CServiceCtrl::StartOrStop(const std::string& name, bool start, const std::st
     UniqueServiceHandle service = OpenNamed(manager, name, SERVICE_ALL_ACCESS);
     SERVICE_STATUS status{};
     if (service) ::QueryServiceStatus(service.get(), &status);
-    // Start form.
     if (start) {
         SetStartType(name, kAutomaticStart);
         UniqueServiceHandle starter = OpenNamed(manager, name, GENERIC_EXECUTE | SERVICE_START);
@@ -144,12 +143,10 @@ std::string CServiceCtrl::GetServiceImagePath(const std::string& name, std::stri
     UniqueServiceHandle manager = OpenManager(nullptr, SC_MANAGER_ENUMERATE_SERVICE);
     UniqueServiceHandle service = OpenNamed(manager, name, SERVICE_QUERY_CONFIG);
     if (!service) return std::string();
-    // The configuration, in a zeroed buffer.
     std::vector<BYTE> buffer(kConfigBufferSize, 0);
     auto* config = reinterpret_cast<QUERY_SERVICE_CONFIGA*>(buffer.data());
     DWORD needed = 0;
     if (!::QueryServiceConfigA(service.get(), config, static_cast<DWORD>(buffer.size()), &needed)) return std::string();
-    // The command line, lower-cased.
     std::string commandLine = config->lpBinaryPathName ? config->lpBinaryPathName : "";
     ToLowerInPlace(commandLine);
     if (commandLine.empty()) return std::string();
@@ -157,7 +154,6 @@ std::string CServiceCtrl::GetServiceImagePath(const std::string& name, std::stri
     std::string startName = config->lpServiceStartName ? config->lpServiceStartName : "";
     if (startName.compare(0, 2, ".\\") == 0) startName.erase(0, 2);
     account = startName;
-    // The bare executable path.
     std::string path = BareImagePath(commandLine);
     if (path.size() > 3 && !EndsWith(path, ".exe")) path += ".exe";
     return path;

@@ -91,7 +91,6 @@ int COrmFile::RenamePath(const std::string& oldPath, const std::string& newPath)
 }
 
 int COrmFile::ReplaceFile(const std::string& source, const std::string& target) {
-    // Nothing to put in place.
     if (!FileExistsReal(source)) return 0;
     // No old file: a plain copy.
     if (!FileExistsReal(target) && CopyFileBytes(source, target)) return 1;
@@ -106,6 +105,5 @@ int COrmFile::ReplaceFile(const std::string& source, const std::string& target) 
     // A running program can be moved although it cannot be overwritten.
     RenamePath(target, old);
     ::Sleep(kReplaceSettleMs);
-    // The new bytes.
     return (CopyFileBytes(source, target) && FileExistsReal(target)) ? 1 : 0;
 }

@@ -33,10 +33,8 @@ int CBrowseFolder::Browse(const std::string& startPath, HWND owner) {
     // The shell's allocator frees the chosen item.
     ComPtr<IMalloc> allocator;
     if (FAILED(::SHGetMalloc(allocator.Put()))) return -1;
-    // The start folder.
     if (PathExistsReal(startPath, true) && startPath.size() < kPathBufferSize)
         std::memcpy(m_pszPath.get(), startPath.c_str(), startPath.size() + 1);
-    // The chooser itself, modal to the owner.
     const std::string title = ToGbk(L"请选择文件夹:");
     BROWSEINFOA info{};
     info.hwndOwner = owner;

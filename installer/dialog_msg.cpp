@@ -34,7 +34,6 @@ void CDialogMsg::SetMessage(int kind, bool showCancel, const std::wstring& title
 
 BOOL CDialogMsg::OnInitDialog() {
     CDialogEx::OnInitDialog();
-    // The kind's picture, the title and the text in their fonts.
     kindBitmap_ = LoadBitmapResource(KindBitmapId(kind_));
     ::SendMessageW(GetDlgItem(IDC_KIND_PICTURE), STM_SETIMAGE, IMAGE_BITMAP,
                    reinterpret_cast<LPARAM>(kindBitmap_.get()));

@@ -133,7 +133,6 @@ UniqueLocal<PACL> BuildPermissionAcl(const std::string& name, ACCESS_MASK mask, 
 
 std::string SetPathPermission(const std::string& name, PermissionContext& context, const std::string& path,
                               const std::string& word, bool replace) {
-    // The inputs.
     if (name.empty() || path.empty() || word.empty()) return ToGbk(L"设置文件（夹）权限时传入的值不能为空");
     const ACCESS_MASK mask = PermissionMask(word);
     if (!mask) return ToGbk(L"无效的权限信息：") + word;
@@ -146,7 +145,6 @@ std::string SetPathPermission(const std::string& name, PermissionContext& contex
         return ToGbk(L"无效的用户名：") + name;
     if (!PathExistsReal(path, false)) return ToGbk(L"路径名无效：") + path;
 
-    // The current list.
     RedirectionOff redirection;
     PACL current = nullptr;  // points into the descriptor
     DWORD status = ::GetNamedSecurityInfoA(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
@@ -154,7 +152,6 @@ std::string SetPathPermission(const std::string& name, PermissionContext& contex
     if (status != ERROR_SUCCESS)
         return "GetNamedSecurityInfo" + ToGbk(L"：") + path + ToGbk(L"，错误号：") + IntText(static_cast<int>(status));
 
-    // The new list.
     const UniqueLocal<PACL> acl = BuildPermissionAcl(name, mask, current, replace, &status);
     if (!acl) return "SetEntriesInAcl" + ToGbk(L"失败：") + IntText(static_cast<int>(status));
 

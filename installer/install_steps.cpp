@@ -242,7 +242,6 @@ bool RunInstallSteps(const InstallInputs& inputs, const InstallUi& ui, InstallAd
     if (!inputs.unattended) ShellOpen(panel, "autorun", SW_SHOWNA);
     if (asThroughWindow) OpenPanelPortInFirewall();
 
-    // Both services start.
     ::Sleep(kBeforeServiceStartsMs);
     const std::string resultLine = InstallResultLine(inputs.upgrade);
     services.Start(kEngineServiceName);

@@ -16,7 +16,6 @@ COrmVexSetupApp theApp;
 }  // namespace
 
 BOOL COrmVexSetupApp::InitInstance() {
-    // Common controls.
     // A silent installation shows no window at all.
     const SilentRequest silent = ParseSilentCommandLine(::GetCommandLineW());
     if (silent.asked) {
@@ -25,9 +24,6 @@ BOOL COrmVexSetupApp::InitInstance() {
     }
     INITCOMMONCONTROLSEX controls{sizeof controls, kCommonControlClasses};
     ::InitCommonControlsEx(&controls);
-    // The framework here needs no shell manager, ActiveX hosting or
-    // application key: the installer keeps nothing in the registry of its own.
-    // Fonts from the primary screen's width.
     CreateSetupFonts(::GetSystemMetrics(SM_CXSCREEN));
     // The setup window; the process ends with it.
     {

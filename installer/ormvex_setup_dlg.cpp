@@ -90,7 +90,6 @@ void COrmVexSetupDlg::DressControls() {
 }
 
 void COrmVexSetupDlg::SelectMode() {
-    // The recorded folder.
     m_strInstallDir = RecordedInstallFolder();
     m_strPath = GbkToWide(m_strInstallDir);
     // An installation that is still there fixes the path.
@@ -101,14 +100,12 @@ void COrmVexSetupDlg::SelectMode() {
     }
     UpdateData(false);
     if (recordedThere) {
-        // The command word.
         if (IsUpdateCommandLine(::GetCommandLineA())) {
             UpdateData(false);
             m_bUnattended = 1;
             m_bExisting = 1;
         }
     } else {
-        // A new installation.
         m_strInstallDir = DefaultInstallPath();
         m_strPath = GbkToWide(m_strInstallDir);
         UpdateData(false);

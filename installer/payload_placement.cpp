@@ -71,14 +71,12 @@ public:
     explicit Placement(const PlacementRequest& request) : r_(request) {}
 
     PlacementResult Run() {
-        // The staging folder.
         const std::string staging = CreateFreshStagingFolder(r_.installDir);
         if (staging.empty()) {
             const std::string named = StagingFolder(r_.installDir);
             Refuse(ToGbk(L"创建临时目录失败：") + named, ToGbk(L"创建临时目录失败：") + named);
             return PlacementResult::Failed;
         }
-        // The payload, written out and unpacked.
         const std::string archive = staging + "src.zip";
         if (!WritePayload(archive)) return PlacementResult::Failed;
         ::Sleep(kAroundUnpackMs);
@@ -123,7 +121,6 @@ public:
             Reason(ToGbk(L"文件缺失，无法升级！"), RunFailure::DamagedPayload);
             complete = false;
         }
-        // The staging folder goes.
         ::Sleep(kBeforeStagingDeleteMs);
         COrmFile().DeleteTree(staging);
         return complete ? PlacementResult::Placed : PlacementResult::Incomplete;
@@ -244,9 +241,7 @@ private:
             NoteUnplaced("config", PlaceInto(staging, "config", d));
         ::Sleep(kAfterTreeCopyMs);
         files.DeleteTree(staging + "config\\");
-        // Everything else.
         PlaceRemainingMembers(staging);
-        // The upgrade batch.
         ::Sleep(kBeforeBatchMs);
         std::string batch = Unscrambled(scrambled::kUpgradeBatch);
         ReplaceAll("\\n", batch, "\n");

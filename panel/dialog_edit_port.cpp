@@ -45,7 +45,6 @@ std::vector<int> CDialogEditPort::BodyFontControls() const { return {IDC_PORT_ED
 bool CDialogEditPort::ShowsHandCursor(int id) const { return id == IDOK || id == IDCANCEL; }
 
 void ChangePort(CEngineChannel& channel) {
-    // The current port.
     std::string answer;
     bool done = channel.SendEngineCommand("getport", "", answer);
     std::string data = TextBetween(answer, "<data>", "</data>");
@@ -59,7 +58,6 @@ void ChangePort(CEngineChannel& channel) {
         ShowPanelMessage(CDialogMsg::kError, false, L"错误", L"获取端口号错误！");
         return;
     }
-    // The dialog.
     PortText = received;
     CDialogEditPort dialog;
     if (dialog.DoModal() != IDOK) return;

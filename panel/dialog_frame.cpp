@@ -60,17 +60,13 @@ BOOL CDialogFrame::OnInitDialog() {
     // Values into the controls.
     FillControls();
     UpdateData(false);
-    // Background.
     backgroundBrush.reset();
     background = LoadBitmapResource(backgroundId_);
     backgroundBrush.reset(::CreatePatternBrush(background.get()));
-    // Fonts.
     ::SendMessageW(GetDlgItem(IDC_TITLE), WM_SETFONT, reinterpret_cast<WPARAM>(TitleFont.get()), TRUE);
     for (int id : BodyFontControls())
         ::SendMessageW(GetDlgItem(id), WM_SETFONT, reinterpret_cast<WPARAM>(BodyFont.get()), TRUE);
-    // Topmost and shown.
     ::SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
-    // Buttons.
     DressButtons();
     return TRUE;
 }

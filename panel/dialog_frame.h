@@ -34,7 +34,7 @@ protected:
     void OnLButtonDown(UINT flags, POINT point) override;
     BOOL OnSetCursor(HWND window, UINT hitTest, UINT message) override;
 
-    // Step 4 of the initialisation: values into members, before they reach the controls.
+    // Puts the values into the members during the initialisation, before they reach the controls.
     virtual void FillControls();
     // Ids of the text controls that take the panel's body font.
     virtual std::vector<int> BodyFontControls() const;

@@ -48,12 +48,9 @@ BOOL CDialogMsg::OnInitDialog() {
     CDialogEx::OnInitDialog();
     okButton.SubclassDlgItem(IDOK, m_hWnd);
     cancelButton.SubclassDlgItem(IDCANCEL, m_hWnd);
-    // Cancel only when asked for.
     ::ShowWindow(GetDlgItem(IDCANCEL), ShowCancel ? SW_SHOW : SW_HIDE);
-    // Title and text.
     ::SetWindowTextW(GetDlgItem(IDC_TITLE), Title.c_str());
     ::SetWindowTextW(GetDlgItem(IDC_MESSAGE_TEXT), WithCarriageReturns(Text).c_str());
-    // Fonts.
     ::SendMessageW(GetDlgItem(IDC_TITLE), WM_SETFONT, reinterpret_cast<WPARAM>(TitleFont.get()), TRUE);
     ::SendMessageW(GetDlgItem(IDC_MESSAGE_TEXT), WM_SETFONT, reinterpret_cast<WPARAM>(BodyFont.get()), TRUE);
     // Kind icon, topmost, and the icon buttons.

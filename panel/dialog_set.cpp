@@ -114,7 +114,6 @@ bool CDialogSet::ShowsHandCursor(int id) const {
 }
 
 void ChangeAccessSettings(CEngineChannel& channel) {
-    // The current values.
     std::string answer;
     bool done = channel.SendEngineCommand("getinfo", "", answer);
     std::string data = TextBetween(answer, "<data>", "</data>");
@@ -122,17 +121,14 @@ void ChangeAccessSettings(CEngineChannel& channel) {
         ShowPanelMessage(CDialogMsg::kError, false, L"错误", GbkToWide(data));
         return;
     }
-    // Into the dialog.
     LocalUrl = TextBetween(data, "<localurl>", "</localurl>");
     OuterUrl = TextBetween(data, "<outerurl>", "</outerurl>");
     OnlyLocal = TextBetween(data, "<onlylocal>", "</onlylocal>");
     CDialogSet settings;
-    // Cancelled: nothing is sent.
     if (settings.DoModal() != IDOK) return;
     // The new restriction; the addresses are only shown.
     done = channel.SendEngineCommand("setinfo", "<onlylocal>" + OnlyLocal + "</onlylocal>", answer);
     data = TextBetween(answer, "<data>", "</data>");
-    // The engine says how it went.
     if (done)
         ShowPanelMessage(CDialogMsg::kInformation, false, L"修改成功", GbkToWide(data));
     else

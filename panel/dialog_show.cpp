@@ -28,7 +28,6 @@ void CDialogShow::DoDataExchange(CDataExchange* exchange) {
 }
 
 void CDialogShow::FillControls() {
-    // The record's values and the program directory.
     CStringUtil converter;
     Version = converter.MultiToWide(TextBetween(InfoRecord, "<ver>", "</ver>"));
     OuterAddress = converter.MultiToWide(TextBetween(InfoRecord, "<outerurl>", "</outerurl>"));

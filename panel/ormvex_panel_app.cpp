@@ -17,7 +17,6 @@ COrmVexPanelApp theApp;
 }  // namespace
 
 BOOL COrmVexPanelApp::InitInstance() {
-    // Common controls.
     INITCOMMONCONTROLSEX controls{sizeof controls, kCommonControlClasses};
     ::InitCommonControlsEx(&controls);
     // The quit dialog's choice starts cleared.
@@ -27,11 +26,9 @@ BOOL COrmVexPanelApp::InitInstance() {
         ::MessageBoxW(nullptr, (L"请将文件放到 " + ProductNameWide() + L" 目录！").c_str(), L"Orm", MB_ICONERROR);
         return FALSE;
     }
-    // Fonts from the screen width.
     int width = ::GetSystemMetrics(SM_CXSCREEN);
     BodyFont = CreatePointFont(BodyFontTenths(width), kFontFace);
     TitleFont = CreatePointFont(TitleFontTenths(width), kFontFace);
-    // Nothing reads settings through a shell manager or an application key.
     // The main window, modally; the process ends when it closes.
     {
         COrmVexPanelDlg window;

@@ -91,10 +91,8 @@ void COrmVexPanelDlg::DoDataExchange(CDataExchange* exchange) {
 }
 
 BOOL COrmVexPanelDlg::OnInitDialog() {
-    // Framework initialisation.
     CDialogEx::OnInitDialog();
     std::string folder = ProgramFolder();
-    // The leftover of an upgrade.
     const std::string upgradeLeftover = folder + kPanelProgramFile + ".del";
     if (FileExistsReal(upgradeLeftover)) DeleteFileForce(upgradeLeftover);
     // Command line: only the second word counts.
@@ -126,16 +124,13 @@ BOOL COrmVexPanelDlg::OnInitDialog() {
 }
 
 void COrmVexPanelDlg::StartMainWindow() {
-    // Topmost and shown, with the small icon.
     RECT placed = GetWindowRect();
     ::SetWindowPos(m_hWnd, HWND_TOPMOST, placed.left, placed.top, placed.right - placed.left,
                    placed.bottom - placed.top, SWP_SHOWWINDOW);
     windowIcon_ = LoadIconResource(IDI_PANEL_WINDOW, ::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON));
     SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(windowIcon_.get()));
-    // Title.
     std::wstring title = kProductNameWide + (L" - V" + GbkToWide(kProductVersion));
     SetWindowTextW(title);
-    // Tray icon.
     HICON trayPicture = static_cast<HICON>(::LoadImageW(AfxInstance(), MAKEINTRESOURCEW(IDI_TRAY_ON), IMAGE_ICON,
                                                         ::GetSystemMetrics(SM_CXSMICON),
                                                         ::GetSystemMetrics(SM_CYSMICON), LR_SHARED));
@@ -145,18 +140,15 @@ void COrmVexPanelDlg::StartMainWindow() {
     // elevated window has to let it in from the unelevated shell.
     taskbarCreated_ = ::RegisterWindowMessageW(L"TaskbarCreated");
     AllowMessageFromShell(m_hWnd, taskbarCreated_);
-    // Size.
     ::MoveWindow(m_hWnd, placed.left, placed.top, kWindowWidth, kWindowHeight, TRUE);
-    // Channel key.
+    // Unscrambles the channel key now, at start-up; it is kept for every exchange.
     channel_.ChannelKeyText();
-    // Status file and thread.
     StatusReader.SetFile(ProgramFolder() + "config\\cache.ini");
     const HWND window = m_hWnd;
     statusThread_.Start(ProgramFolder(), Quitting,
                         {[this] { CheckSystemState(); },
                          [window] { ::PostMessageW(window, kShowSignalMessage, 0, 0); },
                          [this] { QuitOnSignal(); }});
-    // Start-up timer.
     ::SetTimer(m_hWnd, kStartTimer, kStartTimerMs, nullptr);
 }
 
@@ -280,7 +272,6 @@ void COrmVexPanelDlg::QuitFromTray() {
     DontShowTrayAgain = false;
     CDialogMsgQuit question;
     question.SetQuitMessage(L"退出托盘确认", L"以后不再显示托盘");
-    // Cancel keeps the panel.
     if (question.DoModal() != IDOK) return;
     // OK: drop the autostart value when asked, then close.
     if (DontShowTrayAgain) CHardware().RemoveAutorun(kAutorunValueName);

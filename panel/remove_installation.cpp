@@ -55,7 +55,7 @@ void StartSelfRemoval(const std::string& script) {
     UniqueHandleKernel process(info.hProcess), thread(info.hThread);
 }
 
-// Step 12: everything directly inside the folder, except what the user keeps.
+// Everything directly inside the folder, except what the user keeps.
 void EmptyInstallationFolder(const std::string& folder, bool removeLogsAndConfig) {
     COrmFile files;
     std::vector<FolderEntry> fileEntries, folderEntries;
@@ -136,20 +136,17 @@ bool IsKeptFolderName(const std::string& name) {
 void RemoveInstallation(bool RemoveLogsAndConfig) {
     const std::string folder = ModuleFolder();
     CHardware hardware;
-    // A 32-bit panel on 64-bit Windows sees the real system folders until step 16.
+    // A 32-bit panel on 64-bit Windows sees the real system folders until the script has started.
     Wow64FsGuard redirection;
     if (IsWow64Process() && redirection.Load()) redirection.Disable();
     // Both services, still running; the clean-up script stops them.
     CServiceCtrl().RemoveService(kEngineServiceName);
     CServiceCtrl().RemoveService(kWatchdogServiceName);
-    // The clean-up script.
     RunBatchText(folder + "temp\\" + "ormup_" + NowSecondsText() + ".bat", CleanupBatchText());
     // Whatever of the engine and the watchdog still runs.
     for (const char* name : kEngineProcesses)
         if (hardware.IsProcessRunning(name) == 1) hardware.KillProcessByName(name);
-    // The programs.
     for (const char* name : kProgramFiles) DeleteFileForce(folder + name);
-    // The installation record.
     const std::string record = InstallationRecordPath();
     if (PathIs(record, false)) DeleteFileForce(record);
     // Shortcuts, autostart value, the icons of ended processes.
@@ -157,7 +154,6 @@ void RemoveInstallation(bool RemoveLogsAndConfig) {
     hardware.RemoveAutorun(kAutorunValueName);
     hardware.RefreshTrayArea();
     hardware.DeleteStartMenuShortcuts(ProductName());
-    // The entry in the list of installed programs.
     RemoveUninstallEntry();
     // The folder's content; the running panel program stays for the script.
     EmptyInstallationFolder(folder, RemoveLogsAndConfig);
@@ -168,13 +164,11 @@ void RemoveInstallation(bool RemoveLogsAndConfig) {
     const std::string script = folder + "OrmVexUninstall" + NowSecondsText() + ".bat";
     WriteSelfRemovalScript(script, ModulePath(), RemoveLogsAndConfig, folder);
     StartSelfRemoval(script);
-    // Redirection back on.
     redirection.Revert();
     // A tray panel of this installation would poll an engine that is gone.
     if (hardware.IsProcessRunning(kPanelProgramFile) == 1) hardware.KillProcessByName(kPanelProgramFile);
     // Fails while this panel runs; the script deletes it after its pause.
     DeleteFileForce(folder + kPanelProgramFile);
-    // The tray panel's icon.
     hardware.RefreshTrayArea();
     // Succeeds only when nothing was kept.
     if (RemoveLogsAndConfig && PathIs(folder, true)) ::RemoveDirectoryA(folder.c_str());
@@ -195,7 +189,6 @@ void RemoveUninstallEntry() {
             ERROR_SUCCESS)
             for (const char* value : kUninstallValues) ::RegDeleteValueA(entry.get(), value);
     }
-    // The key itself.
     UniqueHKey list;
     if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, parent.c_str(), 0, KEY_ALL_ACCESS | KEY_WOW64_64KEY, list.put()) ==
         ERROR_SUCCESS)

@@ -27,7 +27,6 @@ void TurnSystemOffTemporarily(CEngineChannel& channel) {
     // The code; the dialog lets no code shorter than two characters through.
     CDialogAddUser verification;
     if (verification.DoModal() != IDOK) return;
-    // The engine checks the code.
     std::string answer;
     bool done = channel.SendEngineCommand(
         "setinfo", "<setoff>1</setoff><istemp>1</istemp><softpass>" + AuthCode + "</softpass>", answer);

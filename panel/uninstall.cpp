@@ -31,7 +31,7 @@ int Ask(int kind, bool showCancel, const std::wstring& title, const std::wstring
     EndUninstall();
 }
 
-// Step 5: the engine's own uninstall answer decides whether a code is asked for.
+// The engine's own uninstall answer decides whether a code is asked for.
 // Returns only when the removal may go on.
 void CheckUninstallAnswer(CEngineChannel& channel, const std::string& folder) {
     const std::string content = RunEngineQuery("getuninstallinfo", folder);
@@ -57,7 +57,6 @@ void RunUninstall(CEngineChannel& channel, const std::function<void()>& leaveTra
     if (LowerCopy(folder).find(kProductTag) == std::string::npos &&
         Ask(CDialogMsg::kQuestion, true, L"软件卸载", ProductNameWide() + L"安装路径错误，请手动卸载！") != IDOK)
         EndUninstall();
-    // Confirmation.
     if (Ask(CDialogMsg::kQuestion, true, L"软件卸载",
             L"确定要卸载" + ProductNameWide() + L"吗？\n卸载软件将删除安装目录[" + wideFolder +
                 L"]下的所有文件！\n卸载后服务器可能会面临安全威胁，请谨慎操作！") != IDOK)
@@ -77,7 +76,6 @@ void RunUninstall(CEngineChannel& channel, const std::function<void()>& leaveTra
         channel.SendEngineCommand("setinfo", "<update>1</update>", answer);
         ::Sleep(kAfterUpdateNoticeMs);
     }
-    // The removal.
     RemoveInstallation(removeLogsAndConfig);
     // Done: the process ends here, so the window's own close is not waited for.
     leaveTray();

@@ -12,7 +12,6 @@ class CThread {
 public:
     // 1 s before the first look, so the service start itself is not slowed.
     static constexpr DWORD kFirstLookDelayMs = 1000;
-    // The two seconds between cycles.
     static constexpr DWORD kCycleWaitMs = 2000;
     // The engine's "/i" run gets this long before the start request.
     static constexpr DWORD kRegisterSettleMs = 500;

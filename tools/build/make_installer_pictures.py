@@ -1,21 +1,18 @@
 #!/usr/bin/env python3
-"""Draws the installer's icons and bitmaps with ImageMagick's convert.
+"""Draws the installer's icons and bitmaps with the helpers of pictures.py.
 
-Usage: make_pictures.py OUTPUT_FOLDER
+Usage: make_installer_pictures.py OUTPUT_FOLDER
 
-Uses the drawing helpers of the panel's picture script (tools/pictures), so both
-programs share one look. Bitmap backgrounds are 600 x 410 pixels, the size of the
-dialogs after start-up; the places left free match the dialog templates.
+Bitmap backgrounds are 600 x 410 pixels, the size of the dialogs after start-up; the
+places left free match the dialog templates.
 """
 import os
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "pictures"))
-import make_pictures as pics  # noqa: E402
+import pictures as pics
 
 GREEN, DARK_GREEN, ORANGE, RED, GREY = pics.GREEN, pics.DARK_GREEN, pics.ORANGE, pics.RED, pics.GREY
 LINK_BLUE = pics.LINK_BLUE
-TEXT_GREY = "#646464"
 
 
 def strip(name, mark):

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
-"""Draws the watchdog's icon (a green shield with a white check on a dark ring) and
-writes ormvexd.ico with 16, 32 and 48 pixel pictures. Run it again after a change:
-    python3 make_icon.py
+"""Draws the watchdog's icon (a green shield with a white check on a dark ring) as an
+ICO with 16, 32 and 48 pixel pictures. Not a build step: the icon is committed, and
+this is run by hand after a change of the drawing:
+    python3 tools/build/make_watchdog_icon.py resources/ormvexd/ormvexd.ico
 """
-import struct
 import math
+import struct
+import sys
 
 SIZES = (16, 32, 48)
 
@@ -52,7 +54,7 @@ def main():
         out += struct.pack("<BBBBHHII", n, n, 0, 0, 1, 32, len(data), offset)
         offset += len(data)
     out += b"".join(images)
-    with open("ormvexd.ico", "wb") as f:
+    with open(sys.argv[1], "wb") as f:
         f.write(out)
 
 
