@@ -23,6 +23,8 @@ InstallUi WorkerUi(HWND setupDialog, CInstallRun& run) {
 }
 }  // namespace
 
+InstallThreadCreateFunction installCreateThread = &::CreateThread;
+
 DWORD WINAPI InstallThreadProc(LPVOID argument) {
     std::unique_ptr<std::shared_ptr<CInstallRun>> held(static_cast<std::shared_ptr<CInstallRun>*>(argument));
     CInstallRun& run = **held;
@@ -40,7 +42,7 @@ bool StartInstallThread(const std::shared_ptr<CInstallRun>& run) {
     run->m_nState = InstallState::Running;
     run->m_bBusy = true;
     auto argument = std::make_unique<std::shared_ptr<CInstallRun>>(run);
-    const UniqueHandleKernel thread(::CreateThread(nullptr, 0, &InstallThreadProc, argument.get(), 0, nullptr));
+    const UniqueHandleKernel thread(installCreateThread(nullptr, 0, &InstallThreadProc, argument.get(), 0, nullptr));
     if (!thread) {
         run->m_bBusy = false;
         return false;

@@ -39,6 +39,13 @@ DWORD WINAPI InstallThreadProc(LPVOID argument);
 // longer busy) when the thread could not be created.
 bool StartInstallThread(const std::shared_ptr<CInstallRun>& run);
 
+// How the worker's thread is made (CreateThread). The system may run a new thread to
+// its end before its creator goes on; a test replaces the call with one that waits for
+// that end, to see that such a worker is found done and not busy for ever.
+using InstallThreadCreateFunction = HANDLE(WINAPI*)(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE, LPVOID,
+                                                    DWORD, LPDWORD);
+extern InstallThreadCreateFunction installCreateThread;
+
 // The run's state as the dialog may act on it: Running for as long as the worker is
 // busy, even when it has stored its result already.
 inline InstallState SettledState(const CInstallRun& run) {

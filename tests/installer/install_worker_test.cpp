@@ -46,4 +46,34 @@ TEST(InstallWorker, BusyFromItsStartAndItsResultStoredWhenItLetsGo) {
     EXPECT_FALSE(testing_support::FolderExists("C:\\ormvexworker"));
 }
 
+// Makes the worker's thread and returns only once it has ended, as the system may
+// schedule it; whether it did is kept for the test to check.
+bool workerEndedBeforeItsStartReturned = false;
+
+HANDLE WINAPI CreateAndAwaitItsEnd(LPSECURITY_ATTRIBUTES security, SIZE_T stack, LPTHREAD_START_ROUTINE start,
+                                   LPVOID argument, DWORD flags, LPDWORD id) {
+    const HANDLE thread = ::CreateThread(security, stack, start, argument, flags, id);
+    workerEndedBeforeItsStartReturned = thread && ::WaitForSingleObject(thread, 20000) == WAIT_OBJECT_0;
+    return thread;
+}
+
+// A worker that has ended before StartInstallThread returns leaves the run done, with
+// its result, not busy for ever (a flag set busy after the thread exists would be).
+TEST(InstallWorker, AWorkerThatEndsBeforeItsStartReturnsIsFoundDone) {
+    ScratchFolder dir;
+    UniqueHandleKernel otherRun(::CreateMutexW(nullptr, TRUE, kInstallRunMutexName));
+    ASSERT_TRUE(otherRun);
+    installCreateThread = &CreateAndAwaitItsEnd;
+    ScopeExit restore([] { installCreateThread = &::CreateThread; });
+    auto run = std::make_shared<CInstallRun>();
+    run->inputs.pathField = L"C:\\ormvexworker";
+    run->inputs.unattended = true;
+    run->inputs.logFolder = dir.Path();
+    ASSERT_TRUE(StartInstallThread(run));
+    ASSERT_TRUE(workerEndedBeforeItsStartReturned);
+    EXPECT_FALSE(run->m_bBusy.load());
+    EXPECT_EQ(SettledState(*run), InstallState::Failed);
+    EXPECT_EQ(run->failureKind, RunFailure::AnotherRun);
+}
+
 }  // namespace
