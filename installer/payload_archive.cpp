@@ -77,8 +77,6 @@ UniqueFile CreateNewFile(const std::string& path) {
 // member claiming another method would be handed out raw, unchecked.
 bool IsCheckedMethod(unsigned long method) { return method == 0 || method == Z_DEFLATED; }
 
-std::string Gbk(const wchar_t* text) { return ToGbk(text); }
-
 // The whole archive file, read-only, in this process's memory: minizip reads the
 // directory and the headers from it, and workers take the bytes of their members from
 // it, without a system call for each (every read of a file costs a trip to the Wine
@@ -167,7 +165,7 @@ UniqueZip OpenArchive(const std::string& archivePath, const MappedArchive& archi
 // success; otherwise the reason, and nothing of the member is left at path.
 std::string StreamCurrentMember(unzFile zip, const std::string& path, const unz_file_info64& info,
                                 std::vector<char>& buffer) {
-    if (unzOpenCurrentFile(zip) != UNZ_OK) return Gbk(L"无法读取");
+    if (unzOpenCurrentFile(zip) != UNZ_OK) return ToGbk(L"无法读取");
     bool closed = false;
     ScopeExit closeMember([zip, &closed] {
         if (!closed) unzCloseCurrentFile(zip);
@@ -175,12 +173,12 @@ std::string StreamCurrentMember(unzFile zip, const std::string& path, const unz_
     std::string reason;
     {
         UniqueFile file = CreateNewFile(path);
-        if (!file) return ::GetLastError() == ERROR_FILE_EXISTS ? Gbk(L"名称重复") : Gbk(L"无法写入");
+        if (!file) return ::GetLastError() == ERROR_FILE_EXISTS ? ToGbk(L"名称重复") : ToGbk(L"无法写入");
         std::uint64_t written = 0;
         while (reason.empty()) {
             const int read = unzReadCurrentFile(zip, buffer.data(), static_cast<unsigned>(buffer.size()));
             if (read < 0) {
-                reason = read == UNZ_CRCERROR ? Gbk(L"校验失败") : Gbk(L"数据损坏");
+                reason = read == UNZ_CRCERROR ? ToGbk(L"校验失败") : ToGbk(L"数据损坏");
                 break;
             }
             if (read == 0) break;
@@ -188,19 +186,19 @@ std::string StreamCurrentMember(unzFile zip, const std::string& path, const unz_
             // minizip stops at the declared size itself; this guard keeps that promise
             // whatever the library does with a member that inflates further.
             if (written > info.uncompressed_size) {
-                reason = Gbk(L"超出声明大小");
+                reason = ToGbk(L"超出声明大小");
                 break;
             }
             DWORD done = 0;
             if (!::WriteFile(file.get(), buffer.data(), static_cast<DWORD>(read), &done, nullptr) ||
                 done != static_cast<DWORD>(read))
-                reason = Gbk(L"无法写入");
+                reason = ToGbk(L"无法写入");
         }
         // A cut member ends early without an error from the reads, and its CRC is
         // only checked once all declared bytes came, so both are tested here.
-        if (reason.empty() && written != info.uncompressed_size) reason = Gbk(L"数据不完整");
+        if (reason.empty() && written != info.uncompressed_size) reason = ToGbk(L"数据不完整");
         closed = true;
-        if (unzCloseCurrentFile(zip) != UNZ_OK && reason.empty()) reason = Gbk(L"校验失败");
+        if (unzCloseCurrentFile(zip) != UNZ_OK && reason.empty()) reason = ToGbk(L"校验失败");
         if (reason.empty()) {
             const FILETIME time = ArchiveTime(info.dosDate);
             ::SetFileTime(file.get(), nullptr, nullptr, &time);
@@ -217,7 +215,7 @@ std::string WriteCheckedBytes(const std::string& path, const char* data, std::ui
                               unsigned long dosDate) {
     {
         UniqueFile file = CreateNewFile(path);
-        if (!file) return ::GetLastError() == ERROR_FILE_EXISTS ? Gbk(L"名称重复") : Gbk(L"无法写入");
+        if (!file) return ::GetLastError() == ERROR_FILE_EXISTS ? ToGbk(L"名称重复") : ToGbk(L"无法写入");
         bool written = true;
         for (std::uint64_t done = 0; written && done < size;) {
             const DWORD piece = static_cast<DWORD>(std::min(kWriteChunk, size - done));
@@ -232,7 +230,7 @@ std::string WriteCheckedBytes(const std::string& path, const char* data, std::ui
         }
     }
     ::DeleteFileA(path.c_str());
-    return Gbk(L"无法写入");
+    return ToGbk(L"无法写入");
 }
 
 // A member found in the archive's directory, with where it will be written.
@@ -254,9 +252,9 @@ public:
     // Empty on success; otherwise why the member was not written.
     std::string Write(const Member& member) {
         const unz_file_info64& info = member.info;
-        if (info.flag & kEncryptedFlag) return Gbk(L"已加密");
-        if (!IsCheckedMethod(info.compression_method)) return Gbk(L"压缩方式不支持");
-        if (unzGoToFilePos64(zip_.get(), &member.position) != UNZ_OK) return Gbk(L"无法读取");
+        if (info.flag & kEncryptedFlag) return ToGbk(L"已加密");
+        if (!IsCheckedMethod(info.compression_method)) return ToGbk(L"压缩方式不支持");
+        if (unzGoToFilePos64(zip_.get(), &member.position) != UNZ_OK) return ToGbk(L"无法读取");
         std::string reason;
         if (WriteWhole(member, reason)) return reason;
         if (chunk_.empty()) chunk_.resize(kReadChunk);
@@ -409,7 +407,7 @@ void PlanMembers(const std::string& base, std::vector<Member>& members) {
         const std::string relative = SanitizeMemberName(member.rawName);
         if (relative.empty()) continue;
         if (IsUnsafeMemberPath(relative)) {
-            member.reason = Gbk(L"文件名无效");
+            member.reason = ToGbk(L"文件名无效");
             continue;
         }
         const bool isFolder = IsSeparator(member.rawName.back());
@@ -423,7 +421,7 @@ void PlanMembers(const std::string& base, std::vector<Member>& members) {
             blocked = files.count(NameKey(parent.substr(0, end))) != 0;
         }
         if (blocked) {
-            if (!isFolder) member.reason = Gbk(L"无法写入");
+            if (!isFolder) member.reason = ToGbk(L"无法写入");
             continue;
         }
         const std::string folder = base + parent;
@@ -433,7 +431,7 @@ void PlanMembers(const std::string& base, std::vector<Member>& members) {
         }
         if (isFolder) continue;
         if (!files.insert(NameKey(relative)).second) {
-            member.reason = Gbk(L"名称重复");
+            member.reason = ToGbk(L"名称重复");
             continue;
         }
         member.path = base + relative;
