@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <future>
 #include <string>
 #include <vector>
@@ -27,21 +26,9 @@ using namespace testing_support;
 constexpr int kExchangesPerClient = 5;
 constexpr auto kRunDeadline = std::chrono::seconds(60);
 constexpr int kAnswerRounds = 16;
-// An engine completes an answer it writes in place within 100 ms of the file's
-// appearance; a round in which the stand-in took longer (a busy machine) says nothing
-// about the client and is not counted, up to this many rounds in all.
-constexpr long kEngineCompletesWithinMs = 100;
+// Rounds in which the stand-in overran its time are not counted, up to this many in all.
 constexpr int kMostAnswerRounds = 48;
 constexpr auto kRecordLimit = std::chrono::seconds(5);
-
-// How long each of the stand-in's answers written in place stood incomplete, in ms.
-std::vector<long> InPlaceTimes(const std::string& engineFolder) {
-    std::vector<long> times;
-    const std::string text = ReadFileText(engineFolder + "config\\standin_inplace_ms.txt");
-    for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-        times.push_back(std::atol(text.substr(start, end - start).c_str()));
-    return times;
-}
 
 struct ClientResult {
     int wrong = 0;

@@ -2,6 +2,7 @@
 // files, and a plain HTTP GET on the loopback.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "channel/standin_engine.h"
 
@@ -16,5 +17,13 @@ std::string CacheValue(const StandinEngine& engine, const char* key);
 std::string SettingValue(const StandinEngine& engine, const char* key);
 // The body of GET / from 127.0.0.1:port; empty when nothing answers.
 std::string HttpGet(int port);
+
+// An engine completes an answer it writes in place within this many ms of the file's
+// appearance; a round in which the stand-in took longer (a busy machine) says nothing
+// about the client.
+constexpr long kEngineCompletesWithinMs = 100;
+// How long each of the stand-in's answers written in place stood incomplete, in ms,
+// oldest first, as it recorded them in its folder's config\standin_inplace_ms.txt.
+std::vector<long> InPlaceTimes(const std::string& engineFolder);
 
 }  // namespace testing_support

@@ -317,8 +317,13 @@ bool RegisterAddressRecorder(const std::string& folder) {
     return true;
 }
 
+namespace {
+const char kOpenedFile[] = "C:\\opened_address.txt";
+}  // namespace
+
+void ForgetOpenedAddress() { ::DeleteFileA(kOpenedFile); }
+
 std::string WaitOpenedAddress(std::chrono::milliseconds limit) {
-    const char kOpenedFile[] = "C:\\opened_address.txt";
     if (!testing_support::WaitFor([&] { return testing_support::FileExists(kOpenedFile); }, limit)) return "";
     return testing_support::ReadFileText(kOpenedFile);
 }

@@ -103,6 +103,8 @@ std::vector<UINT> OpenMenuIds(DWORD processId, const std::string& folder);
 bool RegisterAddressRecorder(const std::string& folder);
 // What the recorder was asked to open, once it was asked; empty after the limit.
 std::string WaitOpenedAddress(std::chrono::milliseconds limit = 15s);
+// Forgets the address opened last, so that the next wait sees a new one.
+void ForgetOpenedAddress();
 // Colour of a message dialog's kind icon: 0 green, 1 grey, 2 red, 3 orange, -1 none.
 int MessageKindColour(HWND dialog);
 

@@ -3,6 +3,10 @@
 // default address is then assumed), and an information request the engine refuses.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "channel/channel_test_support.h"
 #include "panel_driver.h"
 #include "support/test_support.h"
 
@@ -10,11 +14,15 @@ using namespace panel_testing;
 
 namespace {
 constexpr int kRed = 2;  // MessageKindColour of an error
+// Rounds in which the stand-in overran the time an engine is given are tried again, up
+// to this many in all.
+constexpr int kMostRounds = 5;
 
 struct AddressCase {
     const char* name;
     const char* settings;  // the stand-in's settings file
     const char* opened;    // the address the browser is asked to open
+    bool inPlace;          // the answer is written in place
 };
 
 class PanelSiteAddress : public ::testing::TestWithParam<AddressCase> {};
@@ -24,11 +32,32 @@ TEST_P(PanelSiteAddress, OpenPanelOpensTheAddressTheEngineMeans) {
     PanelScene scene;
     ASSERT_TRUE(RegisterAddressRecorder(scene.Folder()));
     StartEngineAndResidentPanel(scene, c.settings);
-    ASSERT_TRUE(ChooseTrayEntry(scene, kOpenSite));
-    EXPECT_EQ(WaitOpenedAddress(), c.opened);
-    // The request did reach the engine: the address is its answer, not a guess made
-    // without one.
-    EXPECT_EQ(RecordedRequests(scene), "<cmd>geturl</cmd>\r\n");
+    // An answer written in place is whole within the 100 ms an engine is given; a round
+    // in which the stand-in took longer (a busy machine) says nothing about the panel.
+    for (int round = 0; round < kMostRounds; ++round) {
+        SCOPED_TRACE(round);
+        ForgetOpenedAddress();
+        ForgetRecordedRequests(scene);
+        ASSERT_TRUE(ChooseTrayEntry(scene, kOpenSite));
+        const std::string opened = WaitOpenedAddress();
+        if (c.inPlace) {
+            std::vector<long> times;
+            ASSERT_TRUE(testing_support::WaitFor(
+                [&] {
+                    times = testing_support::InPlaceTimes(scene.Folder());
+                    return times.size() == static_cast<std::size_t>(round) + 1;
+                },
+                5s))
+                << "the stand-in recorded " << times.size() << " answers written in place";
+            if (times.back() >= testing_support::kEngineCompletesWithinMs) continue;
+        }
+        EXPECT_EQ(opened, c.opened);
+        // The request did reach the engine: the address is its answer, not a guess made
+        // without one.
+        EXPECT_EQ(RecordedRequests(scene), "<cmd>geturl</cmd>\r\n");
+        return;
+    }
+    FAIL() << "the stand-in took 100 ms or more for its answer in every round";
 }
 
 // The engine's port is 7001 throughout: only the engine's own answer names it, so
@@ -37,11 +66,11 @@ INSTANTIATE_TEST_SUITE_P(
     Answers, PanelSiteAddress,
     ::testing::Values(
         AddressCase{"written_in_place", "[standin]\r\nport=7001\r\n[test]\r\nanswer=inplace\r\n",
-                    "http://localhost:7001"},
+                    "http://localhost:7001", true},
         AddressCase{"empty_address", "[standin]\r\nport=7001\r\n[test]\r\nlocalurl=empty\r\n",
-                    "http://localhost:6689"},
+                    "http://localhost:6689", false},
         AddressCase{"no_address_element", "[standin]\r\nport=7001\r\n[test]\r\nlocalurl=missing\r\n",
-                    "http://localhost:6689"}),
+                    "http://localhost:6689", false}),
     [](const ::testing::TestParamInfo<AddressCase>& info) { return std::string(info.param.name); });
 
 TEST(PanelEngineAnswers, RefusedInformationShowsTheEnginesMessageAsAnError) {
