@@ -15,7 +15,7 @@ using testing_support::ScratchFolder;
 using testing_support::WaitFor;
 using namespace std::chrono_literals;
 
-// The worker is busy from the moment StartInstallThread returns (a close click then
+// The worker is busy from its start until its result is stored (a close click then
 // asks and ends it instead of letting the process end under it), and once it lets go
 // its result is there to be read. The run here ends at once, changing nothing:
 // another run holds the machine's installer lock.
@@ -30,8 +30,9 @@ TEST(InstallWorker, BusyFromItsStartAndItsResultStoredWhenItLetsGo) {
         run->inputs.unattended = true;
         run->inputs.logFolder = dir.Path();
         ASSERT_TRUE(StartInstallThread(run));
-        EXPECT_TRUE(run->m_bBusy.load()) << "not busy right after the worker was started";
-        EXPECT_EQ(SettledState(*run), InstallState::Running);
+        // Busy still, or already done: the worker may end before this line is reached.
+        const InstallState settled = SettledState(*run);
+        EXPECT_TRUE(settled == InstallState::Running || (!run->m_bBusy && settled == InstallState::Failed));
         InstallState whenLetGo = InstallState::NotStarted;
         ASSERT_TRUE(WaitFor(
             [&] {
