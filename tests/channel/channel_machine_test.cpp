@@ -28,7 +28,6 @@ constexpr auto kRunDeadline = std::chrono::seconds(60);
 constexpr int kAnswerRounds = 16;
 // Rounds in which the stand-in overran its time are not counted, up to this many in all.
 constexpr int kMostAnswerRounds = 48;
-constexpr auto kRecordLimit = std::chrono::seconds(5);
 
 struct ClientResult {
     int wrong = 0;
@@ -133,15 +132,9 @@ TEST_P(ChannelAnswerForms, AreReadWhole) {
         std::string answer;
         const bool sent = channel.SendEngineCommand(c.word, "", answer);
         if (inPlace) {
-            std::vector<long> times;
-            ASSERT_TRUE(WaitFor(
-                [&] {
-                    times = InPlaceTimes(engine.Folder());
-                    return times.size() == static_cast<std::size_t>(round) + 1;
-                },
-                kRecordLimit))
-                << "the stand-in recorded " << times.size() << " answers written in place";
-            if (times.back() >= kEngineCompletesWithinMs) continue;
+            const long took = InPlaceTime(engine.Folder(), round + 1);
+            ASSERT_GE(took, 0) << "the stand-in recorded no answer written in place for this round";
+            if (took >= kEngineCompletesWithinMs) continue;
         }
         ++counted;
         EXPECT_TRUE(sent) << answer;

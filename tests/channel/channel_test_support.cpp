@@ -2,19 +2,27 @@
 
 #include "channel/channel_test_support.h"
 
+#include <chrono>
 #include <cstdlib>
+#include <vector>
 
 #include "foundation/text.h"
 #include "support/test_support.h"
 
 namespace testing_support {
 
-std::vector<long> InPlaceTimes(const std::string& engineFolder) {
+long InPlaceTime(const std::string& engineFolder, std::size_t count) {
     std::vector<long> times;
-    const std::string text = ReadFileText(engineFolder + "config\\standin_inplace_ms.txt");
-    for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-        times.push_back(std::atol(text.substr(start, end - start).c_str()));
-    return times;
+    const bool recorded = WaitFor(
+        [&] {
+            times.clear();
+            const std::string text = ReadFileText(engineFolder + "config\\standin_inplace_ms.txt");
+            for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+                times.push_back(std::atol(text.substr(start, end - start).c_str()));
+            return times.size() >= count;
+        },
+        std::chrono::seconds(5));
+    return recorded && count > 0 ? times[count - 1] : -1;
 }
 
 std::string DataOf(const std::string& answer) { return TextBetween(answer, "<data>", "</data>"); }

@@ -2,7 +2,6 @@
 // files, and a plain HTTP GET on the loopback.
 #pragma once
 #include <string>
-#include <vector>
 
 #include "channel/standin_engine.h"
 
@@ -22,8 +21,9 @@ std::string HttpGet(int port);
 // appearance; a round in which the stand-in took longer (a busy machine) says nothing
 // about the client.
 constexpr long kEngineCompletesWithinMs = 100;
-// How long each of the stand-in's answers written in place stood incomplete, in ms,
-// oldest first, as it recorded them in its folder's config\standin_inplace_ms.txt.
-std::vector<long> InPlaceTimes(const std::string& engineFolder);
+// How long the stand-in's answer number `count` (from 1) written in place stood
+// incomplete, in ms, as it recorded in its folder's config\standin_inplace_ms.txt;
+// waited for up to 5 s, -1 when it was not recorded by then.
+long InPlaceTime(const std::string& engineFolder, std::size_t count);
 
 }  // namespace testing_support

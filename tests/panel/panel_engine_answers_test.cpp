@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 #include "channel/channel_test_support.h"
 #include "panel_driver.h"
@@ -41,15 +40,9 @@ TEST_P(PanelSiteAddress, OpenPanelOpensTheAddressTheEngineMeans) {
         ASSERT_TRUE(ChooseTrayEntry(scene, kOpenSite));
         const std::string opened = WaitOpenedAddress();
         if (c.inPlace) {
-            std::vector<long> times;
-            ASSERT_TRUE(testing_support::WaitFor(
-                [&] {
-                    times = testing_support::InPlaceTimes(scene.Folder());
-                    return times.size() == static_cast<std::size_t>(round) + 1;
-                },
-                5s))
-                << "the stand-in recorded " << times.size() << " answers written in place";
-            if (times.back() >= testing_support::kEngineCompletesWithinMs) continue;
+            const long took = testing_support::InPlaceTime(scene.Folder(), round + 1);
+            ASSERT_GE(took, 0) << "the stand-in recorded no answer written in place for this round";
+            if (took >= testing_support::kEngineCompletesWithinMs) continue;
         }
         EXPECT_EQ(opened, c.opened);
         // The request did reach the engine: the address is its answer, not a guess made
