@@ -73,10 +73,8 @@ int RunBatchText(const std::string& batchPath, const std::string& batchText) {
     if (!written || !PathIs(batchPath, false)) return 0;
     // The interpreter starts in the batch's folder and is given only the file name:
     // the folder, whatever it holds (a % included), never reaches its command line.
-    const size_t cut = batchPath.find_last_of("\\/");
-    const std::string folder = cut == std::string::npos ? std::string() : batchPath.substr(0, cut + 1);
-    const std::string name = cut == std::string::npos ? batchPath : batchPath.substr(cut + 1);
-    const int ran = RunThroughInterpreter("\".\\" + name + "\"", folder);
+    const FolderAndName batch = SplitFolderAndName(batchPath);
+    const int ran = RunThroughInterpreter("\".\\" + batch.name + "\"", batch.folder);
     ::Sleep(kAfterBatchMs);
     DeleteFileForce(batchPath);
     return ran;

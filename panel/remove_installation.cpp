@@ -37,24 +37,6 @@ std::string CleanupBatchText() {
     return text;
 }
 
-// The script runs on after the panel has gone, from outside the folder it may
-// remove: a process whose current folder lies inside keeps it from being removed.
-void StartSelfRemoval(const std::string& script) {
-    // Quoted inside the interpreter's own pair, so that & ( ) ^ and blanks in the
-    // folder's name stay text.
-    std::string line = InterpreterCommandLine("\"" + script + "\"");
-    std::vector<char> buffer(line.begin(), line.end());
-    buffer.push_back('\0');
-    const std::string outside = WindowsFolder();
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info{};
-    if (!::CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr,
-                          outside.c_str(), &startup, &info))
-        return;
-    UniqueHandleKernel process(info.hProcess), thread(info.hThread);
-}
-
 // Everything directly inside the folder, except what the user keeps.
 void EmptyInstallationFolder(const std::string& folder, bool removeLogsAndConfig) {
     COrmFile files;

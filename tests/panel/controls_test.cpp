@@ -677,3 +677,46 @@ TEST(SelfRemovalScript, KeepsTheFolderWhenNotAskedAndDeletesAFreeProgramAtOnce) 
     EXPECT_FALSE(FileExists(script));
     EXPECT_TRUE(FileExists(folder + "kept.txt"));
 }
+
+// An earlier version accepted a % in the installation folder's name. The script must
+// read such a name as text: "ormvex%x%" read as "ormvex" would empty someone else's
+// folder, and a defined name expanded on the interpreter's command line would leave
+// the script unfound and the panel program in place.
+TEST(SelfRemovalScript, APercentInTheFolderNameIsTextAndNoOtherFolderIsTouched) {
+    ASSERT_TRUE(::SetEnvironmentVariableA("ORMVEXPART", "Gone"));
+    struct Case {
+        const char* folder;
+        const char* misreadAs;  // the folder the name would be read as
+    };
+    const Case cases[] = {
+        {"OrmVex%ORMVEXPART%1", "OrmVexGone1"},
+        {"OrmVex%ORMVEXUNSET%2", "OrmVex2"},
+        {"Orm Vex 100% & (3)", nullptr},
+    };
+    testing_support::ScratchFolder scratch;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const std::string folder = scratch / (std::string(c.folder) + "\\");
+        ASSERT_TRUE(::CreateDirectoryA(folder.c_str(), nullptr));
+        const std::string program = folder + "OrmVexPanel.exe";
+        ASSERT_TRUE(testing_support::WriteFileBytes(program, "MZ"));
+        ASSERT_TRUE(testing_support::WriteFileBytes(folder + "page.html", "1"));
+        std::string other;
+        if (c.misreadAs) {
+            other = scratch / (std::string(c.misreadAs) + "\\");
+            ASSERT_TRUE(::CreateDirectoryA(other.c_str(), nullptr));
+            ASSERT_TRUE(testing_support::WriteFileBytes(other + "theirs.txt", "1"));
+        }
+        const std::string script = folder + "OrmVexUninstall3.bat";
+        ASSERT_TRUE(WriteSelfRemovalScript(script, program, true, folder));
+        UniqueHandleKernel interpreter = StartSelfRemoval(script);
+        ASSERT_TRUE(interpreter);
+        ASSERT_EQ(::WaitForSingleObject(interpreter.get(), 60000), WAIT_OBJECT_0) << "the script did not end";
+        EXPECT_FALSE(FileExists(program)) << "the script never ran";
+        EXPECT_FALSE(FileExists(folder + "page.html"));
+        EXPECT_FALSE(FileExists(script));
+        if (c.misreadAs) {
+            EXPECT_TRUE(FileExists(other + "theirs.txt")) << "another folder was emptied";
+        }
+    }
+}
