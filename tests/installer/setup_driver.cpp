@@ -236,7 +236,34 @@ HWND SetupRun::WaitSetupWindow(std::chrono::milliseconds limit) {
             return found != nullptr;
         },
         limit);
+    if (!found) ADD_FAILURE() << "no setup window within " << limit.count() << " ms: " << Situation();
     return found;
+}
+
+// Whether the installer still runs, and every top-level window it has, shown or not.
+std::string SetupRun::Situation() const {
+    DWORD code = 0;
+    std::string text = process_ && ::GetExitCodeProcess(process_.get(), &code)
+                           ? (code == STILL_ACTIVE ? "the installer runs" : "the installer ended with " + std::to_string(code))
+                           : "the installer did not start";
+    struct Search {
+        DWORD id;
+        std::string windows;
+    } search{id_, {}};
+    ::EnumWindows(
+        [](HWND window, LPARAM data) WINAPI -> BOOL {
+            auto* s = reinterpret_cast<Search*>(data);
+            DWORD owner = 0;
+            ::GetWindowThreadProcessId(window, &owner);
+            if (owner != s->id) return TRUE;
+            wchar_t name[64] = {};
+            ::GetClassNameW(window, name, 64);
+            s->windows += "; window " + ToGbk(name) + " \"" + ToGbk(Text(window)) + "\"" +
+                          (::IsWindowVisible(window) ? " shown" : " hidden");
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return text + (search.windows.empty() ? "; no window" : search.windows);
 }
 
 MessageBoxSeen SetupRun::WaitMessageBox(std::chrono::milliseconds limit) {

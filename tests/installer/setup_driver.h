@@ -101,6 +101,9 @@ public:
     DWORD Id() const { return id_; }
     // The setup window once it is there; null after the limit.
     HWND WaitSetupWindow(std::chrono::milliseconds limit = 20s);
+    // Whether the installer still runs and which top-level windows it has: what a
+    // test that waited in vain reports.
+    std::string Situation() const;
     // The next message box of the process; window null after the limit.
     MessageBoxSeen WaitMessageBox(std::chrono::milliseconds limit = 20s);
     // The success dialog (the window holding the address field).
