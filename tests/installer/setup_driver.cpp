@@ -12,6 +12,7 @@
 #include "installer/address_lookup.h"
 #include "resources/installer/resource.h"
 #include "support/payload_resource.h"
+#include "support/process_windows.h"
 #include "support/test_support.h"
 
 namespace setup_testing {
@@ -48,23 +49,7 @@ bool ReadRemote(HANDLE process, const void* address, T& value) {
 }
 
 std::vector<HWND> ProcessDialogs(DWORD processId) {
-    struct Search {
-        DWORD id;
-        std::vector<HWND> found;
-    } search{processId, {}};
-    ::EnumWindows(
-        [](HWND window, LPARAM data) WINAPI -> BOOL {
-            auto* s = reinterpret_cast<Search*>(data);
-            DWORD owner = 0;
-            ::GetWindowThreadProcessId(window, &owner);
-            wchar_t name[16] = {};
-            ::GetClassNameW(window, name, 16);
-            if (owner == s->id && ::IsWindowVisible(window) && std::wstring(name) == L"#32770")
-                s->found.push_back(window);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    return testing_support::ProcessWindows(processId, L"#32770", true);
 }
 
 }  // namespace
@@ -246,24 +231,11 @@ std::string SetupRun::Situation() const {
     std::string text = process_ && ::GetExitCodeProcess(process_.get(), &code)
                            ? (code == STILL_ACTIVE ? "the installer runs" : "the installer ended with " + std::to_string(code))
                            : "the installer did not start";
-    struct Search {
-        DWORD id;
-        std::string windows;
-    } search{id_, {}};
-    ::EnumWindows(
-        [](HWND window, LPARAM data) WINAPI -> BOOL {
-            auto* s = reinterpret_cast<Search*>(data);
-            DWORD owner = 0;
-            ::GetWindowThreadProcessId(window, &owner);
-            if (owner != s->id) return TRUE;
-            wchar_t name[64] = {};
-            ::GetClassNameW(window, name, 64);
-            s->windows += "; window " + ToGbk(name) + " \"" + ToGbk(Text(window)) + "\"" +
-                          (::IsWindowVisible(window) ? " shown" : " hidden");
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return text + (search.windows.empty() ? "; no window" : search.windows);
+    std::string windows;
+    for (HWND window : testing_support::ProcessWindows(id_, L"", false))
+        windows += "; window " + ToGbk(testing_support::ClassOf(window)) + " \"" + ToGbk(Text(window)) + "\"" +
+                   (::IsWindowVisible(window) ? " shown" : " hidden");
+    return text + (windows.empty() ? "; no window" : windows);
 }
 
 MessageBoxSeen SetupRun::WaitMessageBox(std::chrono::milliseconds limit) {

@@ -26,12 +26,6 @@ std::string BuiltProgram(const std::string& name) {
     return folder + name;
 }
 
-std::wstring ClassOf(HWND window) {
-    wchar_t name[64] = {};
-    ::GetClassNameW(window, name, 64);
-    return name;
-}
-
 // WM_GETTEXT itself: GetWindowText does not ask a window of another process, so an
 // edit control's content would come back empty.
 std::wstring TextOf(HWND window) {
@@ -53,7 +47,7 @@ HWND FindOnDesktop(HDESK desktop, const std::wstring& className) {
         desktop,
         [](HWND window, LPARAM data) WINAPI -> BOOL {
             auto* s = reinterpret_cast<Search*>(data);
-            if (ClassOf(window) != s->className) return TRUE;
+            if (testing_support::ClassOf(window) != s->className) return TRUE;
             s->found = window;
             return FALSE;
         },
@@ -99,28 +93,6 @@ RECT WindowRect(HWND window) {
     RECT r{};
     ::GetWindowRect(window, &r);
     return r;
-}
-
-std::vector<HWND> ProcessWindows(DWORD processId, const std::wstring& className, bool visibleOnly) {
-    struct Search {
-        DWORD id;
-        std::wstring className;
-        bool visibleOnly;
-        std::vector<HWND> found;
-    } search{processId, className, visibleOnly, {}};
-    ::EnumWindows(
-        [](HWND window, LPARAM data) WINAPI -> BOOL {
-            auto* s = reinterpret_cast<Search*>(data);
-            DWORD owner = 0;
-            ::GetWindowThreadProcessId(window, &owner);
-            if (owner != s->id) return TRUE;
-            if (s->visibleOnly && !::IsWindowVisible(window)) return TRUE;
-            if (!s->className.empty() && ClassOf(window) != s->className) return TRUE;
-            s->found.push_back(window);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
 }
 
 HWND FindDialogWithText(DWORD processId, const std::wstring& text) {

@@ -11,6 +11,7 @@
 
 #include "channel/standin_engine.h"
 #include "foundation/unique_handle.h"
+#include "support/process_windows.h"
 #include "support/test_support.h"
 
 namespace panel_testing {
@@ -23,8 +24,7 @@ std::wstring MainWindowTitle();
 std::vector<std::wstring> ChildTexts(HWND window);
 std::wstring ChildText(HWND window, int id);
 RECT WindowRect(HWND window);
-// Top-level windows of a process with the given class (empty: any class).
-std::vector<HWND> ProcessWindows(DWORD processId, const std::wstring& className, bool visibleOnly);
+using testing_support::ProcessWindows;
 // The first visible dialog of the process holding a child with `text`.
 HWND FindDialogWithText(DWORD processId, const std::wstring& text);
 using testing_support::SaveScreenshot;
