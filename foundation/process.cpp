@@ -21,16 +21,19 @@ constexpr DWORD kAfterBatchMs = 200;
 constexpr DWORD kAfterTerminateMs = 5000;
 constexpr UINT kTimedOutExitCode = 1460;  // ERROR_TIMEOUT, as the child's exit code
 
-// Starts a command line hidden in `workingFolder` (empty: ours); the process handle, or none.
-UniqueHandleKernel StartHidden(const std::string& commandLine, DWORD flags,
-                               const std::string& workingFolder = std::string()) {
+// Starts a command line in `workingFolder` (empty: ours), hidden unless `shown`; the
+// process handle, or none.
+UniqueHandleKernel StartChild(const std::string& commandLine, DWORD flags, const std::string& workingFolder,
+                              bool shown) {
     std::vector<char> line(commandLine.begin(), commandLine.end());
     line.push_back('\0');
     SECURITY_ATTRIBUTES security{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_HIDE;
+    if (!shown) {
+        startup.dwFlags = STARTF_USESHOWWINDOW;
+        startup.wShowWindow = SW_HIDE;
+    }
     PROCESS_INFORMATION info{};
     if (!::CreateProcessA(nullptr, line.data(), &security, &security, FALSE, flags, nullptr,
                           workingFolder.empty() ? nullptr : workingFolder.c_str(), &startup, &info))
@@ -51,7 +54,7 @@ bool EndedInTime(HANDLE process, DWORD limitMs) {
 
 ChildOutcome RunHiddenBounded(const std::string& program, const std::string& parameters, DWORD limitMs) {
     if (!PathIs(program, false)) return ChildOutcome::NotStarted;
-    UniqueHandleKernel process = StartHidden(program + " " + parameters, CREATE_DEFAULT_ERROR_MODE);
+    UniqueHandleKernel process = StartChild(program + " " + parameters, CREATE_DEFAULT_ERROR_MODE, std::string(), false);
     if (!process) return ChildOutcome::NotStarted;
     const bool ended = EndedInTime(process.get(), limitMs);
     DWORD exitCode = 0;
@@ -71,10 +74,8 @@ int RunBatchText(const std::string& batchPath, const std::string& batchText) {
     const bool written = WriteTextFile(batchPath, false, false, batchText) != 0;
     ::Sleep(kBatchWrittenSettleMs);
     if (!written || !PathIs(batchPath, false)) return 0;
-    // The interpreter starts in the batch's folder and is given only the file name:
-    // the folder, whatever it holds (a % included), never reaches its command line.
-    const FolderAndName batch = SplitFolderAndName(batchPath);
-    const int ran = RunThroughInterpreter("\".\\" + batch.name + "\"", batch.folder);
+    UniqueHandleKernel process = StartBatchFile(batchPath, BatchWindow::Hidden);
+    const int ran = process && EndedInTime(process.get(), kChildWaitLimitMs) ? 1 : 0;
     ::Sleep(kAfterBatchMs);
     DeleteFileForce(batchPath);
     return ran;
@@ -109,9 +110,16 @@ std::string InterpreterCommandLine(const std::string& command) {
     return "\"" + interpreter + "\" /s /c \"" + command + "\"";
 }
 
-int RunThroughInterpreter(const std::string& command, const std::string& workingFolder) {
+UniqueHandleKernel StartBatchFile(const std::string& batchPath, BatchWindow window) {
+    const FolderAndName batch = SplitFolderAndName(batchPath);
+    const std::string line = InterpreterCommandLine("\".\\" + batch.name + "\"");
+    if (window == BatchWindow::OwnConsole) return StartChild(line, CREATE_NEW_CONSOLE, batch.folder, true);
+    return StartChild(line, CREATE_DEFAULT_ERROR_MODE | CREATE_NO_WINDOW, batch.folder, false);
+}
+
+int RunThroughInterpreter(const std::string& command) {
     UniqueHandleKernel process =
-        StartHidden(InterpreterCommandLine(command), CREATE_DEFAULT_ERROR_MODE | CREATE_NO_WINDOW, workingFolder);
+        StartChild(InterpreterCommandLine(command), CREATE_DEFAULT_ERROR_MODE | CREATE_NO_WINDOW, std::string(), false);
     if (!process) return 0;
     return EndedInTime(process.get(), kChildWaitLimitMs) ? 1 : 0;
 }

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "foundation/unique_handle.h"
+
 // No wait on a child is endless. The programs we run for an answer or a registration
 // end within seconds; two minutes leave room for a slow, busy server and still give
 // the user an outcome. The engine's first set-up builds its database and is given
@@ -37,8 +39,14 @@ int IsWow64();
 // With /s the interpreter takes off only that outer pair of quotes, so each quoted
 // name inside keeps its quotes, and with them its & | ^ ( ) < > and blanks, as text.
 // A % inside quotes is still expanded: names that may hold one do not belong in the
-// command (RunBatchText keeps the folder out of it).
+// command (StartBatchFile keeps the folder out of it).
 std::string InterpreterCommandLine(const std::string& command);
-// Runs InterpreterCommandLine(command) hidden in `workingFolder` (empty: ours) and
-// waits up to kChildWaitLimitMs; 1 when it ended in time.
-int RunThroughInterpreter(const std::string& command, const std::string& workingFolder = std::string());
+// Runs InterpreterCommandLine(command) hidden and waits up to kChildWaitLimitMs; 1
+// when it ended in time.
+int RunThroughInterpreter(const std::string& command);
+// A batch's interpreter: hidden without a window, or in a console of its own.
+enum class BatchWindow { Hidden, OwnConsole };
+// Starts the batch file through the interpreter in the batch's own folder, handing it
+// only ".\<file name>": the folder, whatever it holds (a % included), never reaches
+// the interpreter's command line. The process, or none.
+UniqueHandleKernel StartBatchFile(const std::string& batchPath, BatchWindow window);
